@@ -105,18 +105,23 @@ void RecordMap::Appended(std::int32_t mesh, const plat::fs::FileStamp& before, c
 }
 
 void RecordMap::Replaced(const std::string& save, std::int32_t mesh, const std::vector<tagSREGPOINTDATA>& records) {
+  std::vector<RecordSlot> slots;
+  slots.reserve(records.size());
+  for (const tagSREGPOINTDATA& rec : records) slots.push_back(SlotOf(rec));
+  Replaced(save, mesh, std::move(slots));
+}
+
+void RecordMap::Replaced(const std::string& save, std::int32_t mesh, std::vector<RecordSlot> slots) {
   plat::fs::FileStamp stamp;
-  if (records.empty() || !plat::fs::StampOf(DataFilePath(save, mesh), stamp) ||
-      stamp.size != static_cast<std::int64_t>(records.size() * kRecordSize)) {
+  if (slots.empty() || !plat::fs::StampOf(DataFilePath(save, mesh), stamp) ||
+      stamp.size != static_cast<std::int64_t>(slots.size() * kRecordSize)) {
     meshes_.erase(mesh);
     return;
   }
   MeshRecords& m = meshes_[mesh];
   m.stamp = stamp;
   m.error = kOk;
-  m.slots.clear();
-  m.slots.reserve(records.size());
-  for (const tagSREGPOINTDATA& rec : records) m.slots.push_back(SlotOf(rec));
+  m.slots = std::move(slots);
   m.SlotsChanged();
 }
 

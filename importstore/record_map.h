@@ -69,6 +69,8 @@ class RecordMap {
                 const tagSREGPOINTDATA* records, std::size_t n);
   // A data file the store has written whole with these records (or deleted).
   void Replaced(const std::string& save, std::int32_t mesh, const std::vector<tagSREGPOINTDATA>& records);
+  // The same, told by the slots of the records written.
+  void Replaced(const std::string& save, std::int32_t mesh, std::vector<RecordSlot> slots);
   // A slot of an entry that Get has just given (the caller knows it is there).
   const RecordSlot& Slot(std::int32_t mesh, std::size_t place) const { return meshes_.at(mesh).slots[place]; }
   // The entry of a mesh as it stands, without looking at the file; null

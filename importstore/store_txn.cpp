@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <optional>
 #include <cstring>
 #include <new>
@@ -34,6 +35,8 @@ void SetFailStepsAfterForTest(int n) { g_failStepsAfter.store(n); }
 // of it is then moved within that one copy.
 long StoreTxn::Stage(std::int32_t mesh, Staged*& out) {
   auto it = files_.find(mesh);
+  if (it != files_.end() && it->second.streamed)
+    if (long rc = Materialize(it->second); rc != kOk) return rc;
   if (it == files_.end()) {
     // Records waiting to be appended join the staged content instead.
     std::vector<std::pair<const tagSREGPOINTDATA*, std::size_t>> pending;
@@ -79,6 +82,12 @@ long StoreTxn::ReadRecords(std::int32_t mesh, const std::vector<tagSREGPOINTDATA
 
 long StoreTxn::Append(std::int32_t mesh, const tagSREGPOINTDATA* records, std::size_t n) {
   if (n == 0) return kOk;
+  if (auto it = files_.find(mesh); it != files_.end() && it->second.streamed) {
+    it->second.tail.push_back({records, n});
+    it->second.tailCount += n;
+    it->second.changed = true;
+    return kOk;
+  }
   if (auto it = files_.find(mesh); it != files_.end()) {
     it->second.records.insert(it->second.records.end(), records, records + n);
     it->second.changed = true;
@@ -176,7 +185,15 @@ void StoreTxn::NoteInMap() {
   if (!map_) return;
   for (auto& [mesh, s] : files_) {
     if (!Writes(s)) continue;
-    map_->Replaced(save_, mesh, s.records);
+    if (!s.streamed) {
+      map_->Replaced(save_, mesh, s.records);
+      continue;
+    }
+    std::vector<RecordSlot> slots = std::move(s.keptSlots);
+    slots.reserve(slots.size() + s.tailCount);
+    for (const auto& [part, n] : s.tail)
+      for (std::size_t i = 0; i < n; ++i) slots.push_back(SlotOf(part[i]));
+    map_->Replaced(save_, mesh, std::move(slots));
   }
   for (auto& [mesh, a] : appends_) {
     if (a.parts.size() == 1) {
@@ -188,6 +205,7 @@ void StoreTxn::NoteInMap() {
 }
 
 long StoreTxn::RemoveRecords(std::int32_t mesh, const IdSet& ids, bool noteFolders) {
+  if (!files_.contains(mesh) && RemoveStreamed(mesh, ids, noteFolders)) return kOk;
   Staged* staged = nullptr;
   if (long rc = Stage(mesh, staged); rc != kOk) return rc;
   std::vector<tagSREGPOINTDATA>* records = &staged->records;
@@ -205,6 +223,109 @@ long StoreTxn::RemoveRecords(std::int32_t mesh, const IdSet& ids, bool noteFolde
   if (kept != records->end()) staged->changed = true;
   records->erase(kept, records->end());
   return kOk;
+}
+
+// A big file of which a change removes some records is written from the
+// kept byte ranges of the file itself: none of its records pass through
+// this process, only the ids the record map holds and the folder fields of
+// the records that go.
+bool StoreTxn::RemoveStreamed(std::int32_t mesh, const IdSet& ids, bool noteFolders) {
+  if (!map_) return false;
+  plat::fs::OpenFile file;
+  const MeshRecords* known = nullptr;
+  if (map_->GetOpen(save_, mesh, known, file) != kOk || !known) return false;
+  const std::string path = DataFilePath(save_, mesh);
+  plat::fs::FileStamp stamp;
+  if (!file.IsOpen() && !file.OpenRead(path)) return false;
+  // The map answers for this very content, or the records are read.
+  if (!file.Stamp(stamp) || stamp != known->stamp ||
+      known->slots.size() != static_cast<std::size_t>(stamp.size) / kRecordSize)
+    return false;
+  Staged s;
+  s.path = path;
+  s.existed = true;
+  s.streamed = true;
+  s.partRecord = static_cast<std::size_t>(stamp.size) % kRecordSize != 0;
+  std::vector<std::size_t> removed;
+  for (std::size_t i = 0; i < known->slots.size(); ++i) {
+    const PointId& id = known->slots[i].id;
+    if (ids.contains(std::string_view(id.data(), ::strnlen(id.data(), id.size())))) {
+      removed.push_back(i);
+      continue;
+    }
+    if (!s.keep.empty() && s.keep.back().first + s.keep.back().second == i)
+      ++s.keep.back().second;
+    else
+      s.keep.push_back({i, 1});
+    s.keptSlots.push_back(known->slots[i]);
+  }
+  std::vector<std::string> folders;
+  if (noteFolders) {
+    char field[sizeof tagSREGPOINTDATA::attachFolder];
+    for (std::size_t i : removed) {
+      const std::int64_t at = static_cast<std::int64_t>(i * kRecordSize + offsetof(tagSREGPOINTDATA, attachFolder));
+      if (!file.ReadAt(at, field, sizeof field)) return false;
+      const std::string_view folder(field, ::strnlen(field, sizeof field));
+      const PointId& id = known->slots[i].id;
+      if (!folder.empty() && IsOwnAttachFolder(save_, folder, std::string_view(id.data(), ::strnlen(id.data(), id.size()))))
+        folders.emplace_back(folder);
+    }
+  }
+  // Records waiting to be appended follow the kept ones.
+  if (auto a = appends_.find(mesh); a != appends_.end()) {
+    for (const auto& part : a->second.parts) s.tailCount += part.second;
+    s.tail = std::move(a->second.parts);
+    appends_.erase(a);
+  }
+  s.changed = !removed.empty() || s.tailCount > 0;
+  s.source = std::move(file);
+  files_.emplace(mesh, std::move(s));
+  for (std::string& folder : folders) NoteFolderToDelete(std::move(folder));
+  return true;
+}
+
+long StoreTxn::Materialize(Staged& s) {
+  std::vector<tagSREGPOINTDATA> records(Count(s));
+  std::size_t at = 0;
+  for (const auto& [first, n] : s.keep) {
+    if (!s.source.ReadAt(static_cast<std::int64_t>(first * kRecordSize), records.data() + at, n * kRecordSize))
+      return kErrOpen;
+    at += n;
+  }
+  for (const auto& [part, n] : s.tail) {
+    std::copy(part, part + n, records.begin() + static_cast<std::ptrdiff_t>(at));
+    at += n;
+  }
+  s.records = std::move(records);
+  s.streamed = false;
+  s.keep.clear();
+  s.keptSlots.clear();
+  s.tail.clear();
+  s.tailCount = 0;
+  s.source.Close();
+  return kOk;
+}
+
+bool StoreTxn::WriteStreamed(Step& step, std::vector<plat::fs::OpenFile>& unflushed) {
+  const Staged& s = *step.staged;
+  step.temp = plat::fs::WriteTemporaryBeside(s.path, {}, false);
+  if (step.temp.empty()) return false;
+  plat::fs::OpenFile file;
+  if (!file.OpenAppend(plat::fs::Join(plat::fs::DirName(s.path), step.temp))) return false;
+  for (const auto& [first, n] : s.keep)
+    if (!file.AppendCopyOf(s.source, static_cast<std::int64_t>(first * kRecordSize),
+                           static_cast<std::int64_t>(n * kRecordSize)))
+      return false;
+  for (const auto& [part, n] : s.tail)
+    if (!file.Append(part, n * kRecordSize)) return false;
+  // Without the one flush of the file system before the commit, on disk
+  // before the journal or the rename that makes it the file: its write to
+  // disk starts now, the caller waits for it with the others'.
+  if (!deferredFlush_) {
+    file.StartWriteBack();
+    unflushed.push_back(std::move(file));
+  }
+  return true;
 }
 
 void StoreTxn::NoteFolderToDelete(std::string folder) {
@@ -283,20 +404,27 @@ long StoreTxn::PlanSteps(const std::string* indexText) {
   steps_.clear();
   for (int pass = 0; pass < 2; ++pass) {
     for (auto& [mesh, s] : files_) {
-      std::string_view bytes = Bytes(s.records);
-      if (!Writes(s) || s.records.empty() != (pass == 1)) continue;
-      if (s.records.empty() && !s.existed) continue;
-      steps_.push_back({&s, {s.records.empty() ? 'D' : 'W', mesh, bytes}, {}});
+      const bool empty = Count(s) == 0;
+      if (!Writes(s) || empty != (pass == 1)) continue;
+      if (empty && !s.existed) continue;
+      steps_.push_back({&s, {empty ? 'D' : 'W', mesh, s.streamed ? std::string_view() : Bytes(s.records)}, {}});
     }
   }
   if (indexText) steps_.push_back({nullptr, {'W', -1, *indexText}, {}});
   journaled_ = steps_.size() > 1 || !toDelete_.empty() || !swaps_.empty();
-  if (!journaled_) return kOk;
   // Each new content goes to disk once: into a temporary file beside its
   // file, which the journal names. Without the file system's one flush
-  // before the commit, each is flushed as it is written.
+  // before the commit, each is flushed as it is written. A file written
+  // from its kept byte ranges always goes through its temporary file.
+  std::vector<plat::fs::OpenFile> unflushed;
   for (Step& step : steps_) {
     if (step.entry.kind != 'W') continue;
+    const bool streamed = step.staged && step.staged->streamed;
+    if (!journaled_ && !streamed) continue;
+    if (streamed) {
+      if (!WriteStreamed(step, unflushed)) return kErrWrite;  // the caller removes the temporary files
+      continue;
+    }
     const std::string target = JournalTargetPath(save_, step.entry.mesh);
     if (step.entry.mesh >= 0 && !plat::fs::MakeDirectories(MeshFolderPath(save_, PrimaryMesh(step.entry.mesh))))
       return kErrWrite;
@@ -316,6 +444,8 @@ long StoreTxn::PlanSteps(const std::string* indexText) {
         !file.AppendDirect(step.entry.data.data(), step.entry.data.size()) || !file.SyncData())
       return kErrWrite;  // the caller removes the temporary files
   }
+  for (plat::fs::OpenFile& file : unflushed)
+    if (!file.SyncData()) return kErrWrite;
   return kOk;
 }
 

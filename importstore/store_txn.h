@@ -35,6 +35,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "importstore/record_map.h"
 #include "importstore/store_journal.h"
 #include "importstore/stowen_records.h"
 #include "platform/fs/fs.h"
@@ -120,6 +121,16 @@ class StoreTxn {
     // The records may differ from the file's: it is written at Commit.
     bool changed = false;
     std::vector<tagSREGPOINTDATA> records;
+    // Records left where they are: the file's kept records are not read
+    // but copied from `source` (runs of places in `keep`, their slots in
+    // `keptSlots`), followed by the records appended (`tail`), when the
+    // file is written. Read into `records` on first need otherwise.
+    bool streamed = false;
+    plat::fs::OpenFile source;
+    std::vector<std::pair<std::size_t, std::size_t>> keep;  // first place, count
+    std::vector<RecordSlot> keptSlots;
+    std::vector<std::pair<const tagSREGPOINTDATA*, std::size_t>> tail;
+    std::size_t tailCount = 0;
   };
   struct Appending {
     std::vector<std::pair<const tagSREGPOINTDATA*, std::size_t>> parts;
@@ -141,6 +152,18 @@ class StoreTxn {
   long PlanSteps(const std::string* indexText);
   // The staged records of a mesh's data file, read on first use.
   long Stage(std::int32_t mesh, Staged*& out);
+  // Removes records from a file not staged yet without reading them all:
+  // the record map tells each record's id. False (nothing done) when the
+  // map cannot answer for the file as it is.
+  bool RemoveStreamed(std::int32_t mesh, const IdSet& ids, bool noteFolders);
+  // Reads a streamed file's records into its staged records.
+  long Materialize(Staged& s);
+  // Writes a streamed file's new content into its temporary file; one
+  // still to be flushed joins `unflushed`.
+  bool WriteStreamed(Step& step, std::vector<plat::fs::OpenFile>& unflushed);
+  static std::size_t Count(const Staged& s) {
+    return s.streamed ? s.keptSlots.size() + s.tailCount : s.records.size();
+  }
   // Whether Commit writes (or deletes) the file.
   static bool Writes(const Staged& s) { return !s.existed || s.changed || s.partRecord; }
   long CommitFiles(int& applied);

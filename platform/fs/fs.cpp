@@ -20,6 +20,7 @@
 #include <random>
 #include <mutex>
 #include <shared_mutex>
+#include <vector>
 
 #include "platform/text/text.h"
 
@@ -993,6 +994,51 @@ bool OpenFile::AppendDirect(const void* data, std::size_t n) {
   }
   if (close(direct) != 0) ok = false;
   return ok && (pos == end + static_cast<std::int64_t>(n) || Truncate(end + static_cast<std::int64_t>(n)));
+}
+
+bool OpenFile::AppendCopyOf(const OpenFile& source, std::int64_t offset, std::int64_t n) {
+  if (fd_ < 0 || source.fd_ < 0 || offset < 0 || n < 0) return false;
+  if (n == 0) return true;
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return false;
+  // The kernel's copy takes no descriptor opened for appending: a second
+  // one of the same file writes at the end explicitly.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  const int out = open(self.c_str(), O_WRONLY | O_CLOEXEC);
+  if (out < 0) return false;
+  loff_t in = offset, at = st.st_size;
+  std::int64_t left = n;
+  bool ok = true;
+  while (left > 0) {
+    const ssize_t put = copy_file_range(source.fd_, &in, out, &at, static_cast<std::size_t>(left), 0);
+    if (put > 0) {
+      left -= put;
+      continue;
+    }
+    if (put < 0 && errno == EINTR) continue;
+    if (put == 0 || (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)) ok = false;
+    break;  // a file system without the kernel's copy: the bytes left go through a buffer
+  }
+  if (ok && left > 0) {
+    std::vector<char> buffer(static_cast<std::size_t>(std::min<std::int64_t>(left, std::int64_t{1} << 20)));
+    while (ok && left > 0) {
+      const std::size_t take = static_cast<std::size_t>(std::min<std::int64_t>(left, std::ssize(buffer)));
+      ok = source.ReadAt(in, buffer.data(), take);
+      for (std::size_t done = 0; ok && done < take;) {
+        const ssize_t put = pwrite(out, buffer.data() + done, take - done, at);
+        if (put < 0 && errno == EINTR) continue;
+        ok = put > 0;
+        if (ok) {
+          done += static_cast<std::size_t>(put);
+          at += put;
+        }
+      }
+      in += static_cast<loff_t>(take);
+      left -= static_cast<std::int64_t>(take);
+    }
+  }
+  if (close(out) != 0) ok = false;
+  return ok;
 }
 
 bool OpenFile::Truncate(std::int64_t size) {

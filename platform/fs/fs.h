@@ -257,6 +257,11 @@ class OpenFile {
   // file may end in up to one block of zeros; the new size still needs
   // SyncData to reach the disk.
   bool AppendDirect(const void* data, std::size_t n);
+  // Appends n bytes of `source` from `offset` on, copied by the kernel
+  // from file to file where it can (no pass through this process's
+  // memory), else read and written a chunk at a time. False on a short
+  // source or a failed write.
+  bool AppendCopyOf(const OpenFile& source, std::int64_t offset, std::int64_t n);
   bool Truncate(std::int64_t size);
   std::int64_t Size() const;  // -1 on error
   bool Stamp(FileStamp& out) const;

@@ -184,6 +184,74 @@ TEST_F(StoreWriteTest, ReimportReplacesTheEarlierPointsAndMovesTheBlockToTheEnd)
   EXPECT_TRUE(binned.empty());
 }
 
+// Points leaving a data file that keeps others: the records that stay are
+// kept byte for byte and in their order, the re-imported ones after them; a
+// part record at the file's end is not carried on; the folders of the
+// points that go are deleted and the others kept; a search right after
+// finds what the file now holds.
+TEST_F(StoreWriteTest, RecordsThatStayAreKeptByteForByteWhenOthersLeave) {
+  auto point = [&](int n, const char* file, bool attach) {
+    tagSREGPOINTDATA p = MakePoint(n, kLonTokyo + n, kLatTokyo, file);
+    if (attach) {
+      p.attachFlag = 1;
+      plat::text::CopyToField(p.attachFolder, sizeof p.attachFolder, MakeAttachments("p" + std::to_string(n)));
+    }
+    return p;
+  };
+  ASSERT_EQ(Register({point(1, "a.csv", true), point(2, "a.csv", true), point(3, "a.csv", false)}, 10), kOk);
+  ASSERT_EQ(Register({point(4, "b.csv", false), point(5, "b.csv", true)}, 20), kOk);
+  ASSERT_EQ(Register({point(6, "c.csv", false)}, 30), kOk);
+  std::map<std::string, std::string> bytesOf;
+  for (const tagSREGPOINTDATA& r : Records(533946))
+    bytesOf[std::string(RecordId(r))] = std::string(reinterpret_cast<const char*>(&r), sizeof r);
+  ASSERT_EQ(bytesOf.size(), 6u);
+  auto expectFile = [&](const std::vector<int>& ids) {
+    std::string expected;
+    for (int n : ids) expected += bytesOf[Id(n)];
+    EXPECT_TRUE(FileBytes(DataPath(533946)) == expected);
+  };
+  auto found = [&](const char* file) {
+    int n = 0;
+    std::vector<std::string> ids;
+    if (engine_.SearchByOrigFileName(file, &n) != kOk) return ids;
+    for (int i = 0; i < n; ++i) {
+      tagSREGPOINTDATA r{};
+      EXPECT_EQ(engine_.GetSearchResult(i, &r), kOk);
+      ids.emplace_back(RecordId(r));
+    }
+    return ids;
+  };
+
+  // Records go from between the others.
+  const std::string list = Id(2) + "," + Id(4) + ",";
+  ASSERT_EQ(engine_.DeleteDatas(list.c_str(), 2), kOk);
+  expectFile({1, 3, 5, 6});
+  EXPECT_FALSE(pn::folders::PathExists(AttachFolderPath(save_, 5339, Id(2))));
+  EXPECT_TRUE(pn::folders::PathExists(AttachFolderPath(save_, 5339, Id(1))));
+  EXPECT_EQ(found("b.csv"), std::vector<std::string>{Id(5)});
+
+  // A write cut short outside the store left part of a record at the end.
+  {
+    plat::fs::OpenFile f;
+    ASSERT_TRUE(f.OpenAppend(DataPath(533946)));
+    ASSERT_TRUE(f.Append("cut short", 9));
+  }
+  ASSERT_EQ(Register({point(7, "a.csv", false), point(8, "a.csv", false)}, 40), kOk);
+  const std::vector<tagSREGPOINTDATA> now = Records(533946);
+  ASSERT_EQ(FileBytes(DataPath(533946)).size(), 4 * sizeof(tagSREGPOINTDATA));
+  ASSERT_EQ(now.size(), 4u);
+  EXPECT_TRUE(std::memcmp(&now[0], bytesOf[Id(5)].data(), sizeof now[0]) == 0);
+  EXPECT_TRUE(std::memcmp(&now[1], bytesOf[Id(6)].data(), sizeof now[1]) == 0);
+  EXPECT_EQ(std::string(RecordId(now[2])), Id(7));
+  EXPECT_EQ(std::string(RecordId(now[3])), Id(8));
+  EXPECT_EQ(found("a.csv"), (std::vector<std::string>{Id(7), Id(8)}));
+  EXPECT_EQ(found("c.csv"), std::vector<std::string>{Id(6)});
+  WaitForBinDeletions();
+  EXPECT_FALSE(pn::folders::PathExists(AttachFolderPath(save_, 5339, Id(1))));
+  EXPECT_TRUE(pn::folders::PathExists(AttachFolderPath(save_, 5339, Id(5))));
+  ExpectConsistent();
+}
+
 TEST_F(StoreWriteTest, LimitStoresOnlyWhatFits) {
   ASSERT_EQ(engine_.SetLimitNum(10), kOk);
   std::vector<tagSREGPOINTDATA> eight;

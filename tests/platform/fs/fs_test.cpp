@@ -402,6 +402,41 @@ TEST(FsAppendDirect, AppendsExactlyTheBytesGiven) {
   if (folders.size() > 1) stdfs::remove_all(folders[1]);
 }
 
+// Ranges of one file appended to another land byte for byte after what it
+// held, within one file system and across two (where the kernel cannot
+// copy from file to file); a range past the source's end fails.
+TEST(FsAppendCopyOf, AppendsTheRangesOfAnotherFile) {
+  TempDir disk;
+  char shm[] = "/dev/shm/pn_fs_XXXXXX";
+  const bool haveShm = mkdtemp(shm) != nullptr;
+  std::string source(3 * (1u << 20) + 123, '\0');
+  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>('a' + (i * 7 + i / 4096) % 26);
+  const std::string from = disk.path + "/source.dat";
+  ASSERT_TRUE(fs::WriteFileAtomic(from, source));
+  std::vector<std::string> targets{disk.path + "/target.dat"};
+  if (haveShm) targets.push_back(std::string(shm) + "/target.dat");
+  const std::pair<std::int64_t, std::int64_t> ranges[] = {{0, 1}, {3784, 3784 * 5}, {17, (1 << 20) + 5}, {0, 0},
+                                                          {static_cast<std::int64_t>(source.size()) - 9, 9}};
+  for (const std::string& to : targets) {
+    SCOPED_TRACE(to);
+    std::string expected = "held before";
+    ASSERT_TRUE(fs::WriteFileAtomic(to, expected));
+    fs::OpenFile in, out;
+    ASSERT_TRUE(in.OpenRead(from));
+    ASSERT_TRUE(out.OpenAppend(to));
+    for (const auto& [offset, n] : ranges) {
+      ASSERT_TRUE(out.AppendCopyOf(in, offset, n)) << offset << " + " << n;
+      expected += source.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(n));
+    }
+    EXPECT_FALSE(out.AppendCopyOf(in, static_cast<std::int64_t>(source.size()) - 4, 8));
+    ASSERT_TRUE(out.Truncate(static_cast<std::int64_t>(expected.size())));  // whatever the failed copy left
+    std::string back;
+    ASSERT_TRUE(fs::ReadFile(to, back));
+    EXPECT_TRUE(back == expected);
+  }
+  if (haveShm) stdfs::remove_all(shm);
+}
+
 TEST(FsRead, WholeFileWhateverItsReportedLength) {
   TempDir tmp;
   std::string big(200000, '\0');
