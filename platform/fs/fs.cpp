@@ -873,7 +873,7 @@ FileStamp StampOfStat(const struct stat& st) {
 
 bool StampOf(std::string_view path, FileStamp& out) {
   struct stat st;
-  if (stat(ToNative(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (!StatPath(path, st) || !S_ISREG(st.st_mode)) return false;
   out = StampOfStat(st);
   return true;
 }

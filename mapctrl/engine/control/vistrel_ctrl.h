@@ -373,7 +373,6 @@ class CVistrelCtrl final : public plat::component::Component, public EngineWindo
   struct PopupSources MakePopupSources();
 
   OffscreenView prevRequested_;   // the view asked of the engine before the current one
-  plat::draw::Bitmap compose_;     // the paint's copy of the engine's bitmap
   POINT lastMouse_{-1, -1};        // the last mouse move, client coordinates
   uint8_t charLead_ = 0;           // lead byte of a double-byte character typed, waiting for its trail
 

@@ -1,12 +1,11 @@
-// The control's paint: composes the engine's bitmap with the overlays,
-// copies it to the window, draws the short-lived marks on the window, fires
-// UpdateMap and AnyEvent, and asks the engine for the next bitmap when the
-// view or the content changed.
+// The control's paint: copies the engine's bitmap to the window, draws the
+// overlays and the short-lived marks over it, fires UpdateMap and AnyEvent,
+// and asks the engine for the next bitmap when the view or the content
+// changed.
 //
-// The overlays go onto a copy of the engine's bitmap made at each paint,
-// never onto the engine's bitmap itself: a second paint of the same bitmap
-// (a hover change, a blink) starts again from the clean map, so
-// translucent boxes and highlights never stack up.
+// The overlays never go onto the engine's bitmap itself: a second paint of
+// the same bitmap (a hover change, a blink) starts again from the clean
+// map, so translucent boxes and highlights never stack up.
 #include <algorithm>
 #include <memory>
 
@@ -176,37 +175,29 @@ void CVistrelCtrl::ComposeAndCopy(DC& target, const RECT& client, double p, int 
     return;
   }
   const int width = engine.Width(), height = engine.Height();
-  if (!compose_ || compose_.Width() != width || compose_.Height() != height)
-    compose_ = Bitmap::CreateCompatible(target, width, height);
-  std::unique_ptr<DC> work = DC::CreateMemory(&target);
-  if (!compose_) {
-    buffer_.EndPaint();
-    return;
-  }
   {
     std::unique_ptr<DC> source = DC::CreateMemory(&target);
     source->SelectBitmap(engine);
-    work->SelectBitmap(compose_);
-    work->BitBlt(0, 0, width, height, *source, 0, 0, SRCCOPY);
+    if (p == 1.0 && RulersShown(execMode_))
+      target.BitBlt(kRulerBand, kRulerBand, width, height, *source, kRulerBand, kRulerBand, SRCCOPY);
+    else
+      target.BitBlt(0, 0, width, height, *source, 0, 0, SRCCOPY);
     source->SelectBitmap(Bitmap::CreateMonochrome(1, 1));
   }
   const OffscreenView drawn = buffer_.DrawnView();
   const OffscreenView requested = buffer_.RequestedView();
   buffer_.EndPaint();  // the drawing thread may take its bitmap back now
 
+  // The overlays go onto the window's pixels, which the map has just
+  // covered; where they reach into the rulers' band, the rulers drawn
+  // after them cover them.
   if (drawn == OffscreenView{centreLon_, centreLat_, scale_} || p != 1.0) {
     OverlayView view = CurrentView();
     view.scale = (p == 1.0 ? drawn.scale : requested.scale) * p;
-    ComposeMapOverlays(*work, view, p, m);
+    ComposeMapOverlays(target, view, p, m);
   }
   requery_ = 0;
-  DrawScreenMarks(*work, client, p, m);
-
-  if (p == 1.0 && RulersShown(execMode_))
-    target.BitBlt(kRulerBand, kRulerBand, width, height, *work, kRulerBand, kRulerBand, SRCCOPY);
-  else
-    target.BitBlt(0, 0, width, height, *work, 0, 0, SRCCOPY);
-  work->SelectBitmap(Bitmap::CreateMonochrome(1, 1));
+  DrawScreenMarks(target, client, p, m);
 }
 
 void CVistrelCtrl::ComposeMapOverlays(DC& dc, const OverlayView& view, double p, int m) {

@@ -168,6 +168,98 @@ TEST_F(MapEngineTest, EachDrawShowsTheFrameFilesAsTheyAreNow) {
   EXPECT_EQ(pntest::kWorldParkColor, Draw(v).GetPixel(kParkX, kParkY));
 }
 
+// A view moved by whole pixels at the same scale starts from the last
+// bitmap moved and draws only the strips along its edges; it looks as a
+// draw of that view from nothing (into a buffer of its own, which the
+// engine never starts from), online with the underlay and offline: the
+// pixels that differ are few (a wide line's edge a pixel off, a fill
+// pattern's phase kept with the map), and each has the colour the whole
+// draw gives it within four pixels (half a pattern). A frame file changed in the part kept,
+// or other definitions, make it draw the whole view.
+TEST_F(MapEngineTest, AMovedViewLooksAsTheWholeViewDrawn) {
+  const View v;
+  struct Move {
+    int dx, dy;  // pixels the map moves right and down
+    bool fromLast = true;
+  };
+  // Moved this far, frame corners pass the centre, and a position's pixel
+  // is rounded towards the centre: the frames do not all move alike.
+  const Move moves[] = {{10, 0}, {-10, 0}, {0, 10}, {0, -7}, {37, -23}, {0, 0}, {-150, 90, false}};
+  auto moved = [&](const View& from, const Move& m) {
+    View to = from;
+    to.lon -= m.dx * 120;  // at 1:10,000 a pixel is 120 ms of longitude, 100 ms of latitude
+    to.lat += m.dy * 100;
+    return to;
+  };
+  for (const Move& m : moves) {
+    world_.WriteFrames(ViewFrames(moved(v, m), 'h'));
+    world_.WriteFrames(ViewFrames(moved(v, m), 'j'));
+  }
+  COffscreenBuffer other;
+  ASSERT_EQ(0, other.Create(nullptr, 1024, 768, RGB(255, 255, 255)));
+  auto whole = [&](const View& to) {
+    const int before = window_.Count(VORN_DRAWMAP_DONE);
+    EXPECT_EQ(0, engine_->RequestDraw(nullptr, &other, to.kind, to.level, to.lon, to.lat, to.scale, 0.0, to.client,
+                                      0xF, 1, nullptr, 0, 1.0, 3));
+    EXPECT_TRUE(window_.WaitForCount(VORN_DRAWMAP_DONE, before + 1));
+    return other.BitmapOf(window_.LastWParam(VORN_DRAWMAP_DONE));
+  };
+  // The pixels that differ, and those of them whose colour is nowhere near.
+  auto compare = [](const Bitmap& got, const Bitmap& want, int& differing, int& astray) {
+    differing = astray = 0;
+    for (int y = 0; y < 768; ++y) {
+      for (int x = 0; x < 1024; ++x) {
+        const COLORREF c = want.GetPixel(x, y);
+        if (got.GetPixel(x, y) == c) continue;
+        ++differing;
+        bool near = false;
+        for (int ny = y - 4; ny <= y + 4 && !near; ++ny)
+          for (int nx = x - 4; nx <= x + 4 && !near; ++nx) near = got.GetPixel(nx, ny) == c;
+        astray += near ? 0 : 1;
+      }
+    }
+  };
+  constexpr int kFewPixels = 1024 * 768 / 200;
+  for (const bool online : {true, false}) {
+    if (!online) Offline();
+    for (const Move& m : moves) {
+      SCOPED_TRACE(testing::Message() << (online ? "online " : "offline ") << m.dx << "," << m.dy);
+      Draw(v);
+      const long long before = DrawProbe().moved.load();
+      const Bitmap shifted = Draw(moved(v, m));
+      EXPECT_EQ(before + (m.fromLast ? 1 : 0), DrawProbe().moved.load());
+      int differing = 0, astray = 0;
+      compare(shifted, whole(moved(v, m)), differing, astray);
+      EXPECT_LE(differing, kFewPixels);
+      EXPECT_EQ(0, astray);
+    }
+  }
+
+  // Changes that the last bitmap does not show: the whole view is drawn.
+  const View to = moved(v, Move{10, 0});
+  const tagSFRAMEREQ park = FrameAt('h', v.lon - 600 * 40, v.lat + 650 * 32);  // in the part kept
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"a frame file removed", [&] { ASSERT_TRUE(plat::fs::RemoveFile(CachedFramePath(world_.cache(), park))); }},
+      {"a frame file arrived", [&] { world_.WriteFrames({park}); }},
+      {"the other colour set", [&] { ASSERT_EQ(0, engine_->LoadLayerFile(1)); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    Draw(v);
+    c.make();
+    const long long before = DrawProbe().moved.load();
+    const Bitmap drawn = Draw(to);
+    EXPECT_EQ(before, DrawProbe().moved.load());
+    int differing = 0, astray = 0;
+    compare(drawn, whole(to), differing, astray);
+    EXPECT_EQ(0, differing);
+  }
+}
+
 // Where a detailed frame is missing, the lines of the kind two steps
 // coarser show through; without the underlay bit only the background does.
 TEST_F(MapEngineTest, UnderlayShowsWhereADetailedFrameIsMissing) {
