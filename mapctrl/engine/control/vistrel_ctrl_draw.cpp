@@ -197,7 +197,7 @@ void CVistrelCtrl::ComposeAndCopy(DC& target, const RECT& client, double p, int 
     ComposeMapOverlays(target, view, p, m);
   }
   requery_ = 0;
-  DrawScreenMarks(target, client, p, m);
+  // The screen marks follow, drawn by the paint over everything else.
 }
 
 void CVistrelCtrl::ComposeMapOverlays(DC& dc, const OverlayView& view, double p, int m) {
