@@ -27,6 +27,18 @@ std::string_view Bytes(const std::vector<tagSREGPOINTDATA>& records) {
 
 std::atomic<int> g_failStepsAfter{-1};
 
+// Files a change holds open at once while their writes reach the disk: a
+// change of many meshes flushes them in groups, within any descriptor limit.
+constexpr std::size_t kOpenAtMost = 64;
+
+// Flushes the files held for it and lets them go.
+bool SyncAndClose(std::vector<plat::fs::OpenFile>& unflushed) {
+  bool ok = true;
+  for (plat::fs::OpenFile& f : unflushed) ok = f.SyncData() && ok;
+  unflushed.clear();
+  return ok;
+}
+
 }  // namespace
 
 void SetFailStepsAfterForTest(int n) { g_failStepsAfter.store(n); }
@@ -107,7 +119,6 @@ long StoreTxn::Append(std::int32_t mesh, const tagSREGPOINTDATA* records, std::s
 long StoreTxn::WriteAppends() {
   // Records no note names would look like user data to the next opening.
   if (!appends_.empty() && !noted_) return kErrWrite;
-  constexpr std::size_t kOpenAtMost = 64;  // files held open for their flush
   std::vector<plat::fs::OpenFile> unflushed;
   auto flush = [&] {
     bool ok = true;
@@ -278,17 +289,26 @@ bool StoreTxn::RemoveStreamed(std::int32_t mesh, const IdSet& ids, bool noteFold
     appends_.erase(a);
   }
   s.changed = !removed.empty() || s.tailCount > 0;
-  s.source = std::move(file);
+  s.sourceStamp = stamp;  // opened again when written: a change of many meshes holds no descriptor each
   files_.emplace(mesh, std::move(s));
   for (std::string& folder : folders) NoteFolderToDelete(std::move(folder));
   return true;
 }
 
+bool StoreTxn::OpenSource(const Staged& s, plat::fs::OpenFile& file) {
+  // Nothing else writes the store during a change; a file that is not the
+  // one the kept ranges were taken from is not copied from.
+  plat::fs::FileStamp now;
+  return file.OpenRead(s.path) && file.Stamp(now) && now == s.sourceStamp;
+}
+
 long StoreTxn::Materialize(Staged& s) {
   std::vector<tagSREGPOINTDATA> records(Count(s));
+  plat::fs::OpenFile source;
+  if (!s.keep.empty() && !OpenSource(s, source)) return kErrOpen;
   std::size_t at = 0;
   for (const auto& [first, n] : s.keep) {
-    if (!s.source.ReadAt(static_cast<std::int64_t>(first * kRecordSize), records.data() + at, n * kRecordSize))
+    if (!source.ReadAt(static_cast<std::int64_t>(first * kRecordSize), records.data() + at, n * kRecordSize))
       return kErrOpen;
     at += n;
   }
@@ -302,18 +322,19 @@ long StoreTxn::Materialize(Staged& s) {
   s.keptSlots.clear();
   s.tail.clear();
   s.tailCount = 0;
-  s.source.Close();
   return kOk;
 }
 
 bool StoreTxn::WriteStreamed(Step& step, std::vector<plat::fs::OpenFile>& unflushed) {
   const Staged& s = *step.staged;
+  plat::fs::OpenFile source;
+  if (!s.keep.empty() && !OpenSource(s, source)) return false;
   step.temp = plat::fs::WriteTemporaryBeside(s.path, {}, false);
   if (step.temp.empty()) return false;
   plat::fs::OpenFile file;
   if (!file.OpenAppend(plat::fs::Join(plat::fs::DirName(s.path), step.temp))) return false;
   for (const auto& [first, n] : s.keep)
-    if (!file.AppendCopyOf(s.source, static_cast<std::int64_t>(first * kRecordSize),
+    if (!file.AppendCopyOf(source, static_cast<std::int64_t>(first * kRecordSize),
                            static_cast<std::int64_t>(n * kRecordSize)))
       return false;
   for (const auto& [part, n] : s.tail)
@@ -324,6 +345,7 @@ bool StoreTxn::WriteStreamed(Step& step, std::vector<plat::fs::OpenFile>& unflus
   if (!deferredFlush_) {
     file.StartWriteBack();
     unflushed.push_back(std::move(file));
+    if (unflushed.size() == kOpenAtMost) return SyncAndClose(unflushed);
   }
   return true;
 }
@@ -444,9 +466,7 @@ long StoreTxn::PlanSteps(const std::string* indexText) {
         !file.AppendDirect(step.entry.data.data(), step.entry.data.size()) || !file.SyncData())
       return kErrWrite;  // the caller removes the temporary files
   }
-  for (plat::fs::OpenFile& file : unflushed)
-    if (!file.SyncData()) return kErrWrite;
-  return kOk;
+  return SyncAndClose(unflushed) ? kOk : kErrWrite;
 }
 
 void StoreTxn::DropTemps() {

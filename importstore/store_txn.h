@@ -122,11 +122,11 @@ class StoreTxn {
     bool changed = false;
     std::vector<tagSREGPOINTDATA> records;
     // Records left where they are: the file's kept records are not read
-    // but copied from `source` (runs of places in `keep`, their slots in
+    // but copied from the data file (runs of places in `keep`, their slots in
     // `keptSlots`), followed by the records appended (`tail`), when the
     // file is written. Read into `records` on first need otherwise.
     bool streamed = false;
-    plat::fs::OpenFile source;
+    plat::fs::FileStamp sourceStamp;  // of the file the kept ranges are in
     std::vector<std::pair<std::size_t, std::size_t>> keep;  // first place, count
     std::vector<RecordSlot> keptSlots;
     std::vector<std::pair<const tagSREGPOINTDATA*, std::size_t>> tail;
@@ -156,6 +156,9 @@ class StoreTxn {
   // the record map tells each record's id. False (nothing done) when the
   // map cannot answer for the file as it is.
   bool RemoveStreamed(std::int32_t mesh, const IdSet& ids, bool noteFolders);
+  // Opens a streamed file's data file to copy its kept ranges; false when
+  // it is no longer the file they were taken from.
+  static bool OpenSource(const Staged& s, plat::fs::OpenFile& file);
   // Reads a streamed file's records into its staged records.
   long Materialize(Staged& s);
   // Writes a streamed file's new content into its temporary file; one

@@ -1,4 +1,5 @@
 // Registration, update, deletion and retention of the point store.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -6,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 
 #include "importstore/folder_helpers.h"
 #include "platform/text/sjis_literal.h"
@@ -249,6 +251,40 @@ TEST_F(StoreWriteTest, RecordsThatStayAreKeptByteForByteWhenOthersLeave) {
   WaitForBinDeletions();
   EXPECT_FALSE(pn::folders::PathExists(AttachFolderPath(save_, 5339, Id(1))));
   EXPECT_TRUE(pn::folders::PathExists(AttachFolderPath(save_, 5339, Id(5))));
+  ExpectConsistent();
+}
+
+// A file whose points lie in many meshes, each shared with another file's
+// point, is imported again and then deleted with few descriptors to spare:
+// a change holds a bounded number of files open whatever its meshes.
+TEST_F(StoreWriteTest, AChangeOfManyMeshesFitsInFewDescriptors) {
+  constexpr int kMeshes = 300;
+  auto spread = [&](int base, const char* file) {
+    std::vector<tagSREGPOINTDATA> points;
+    for (int i = 0; i < kMeshes; ++i)
+      points.push_back(MakePoint(base + i, kLonTokyo + (i % 20) * 450000, kLatTokyo + (i / 20) * 300000, file));
+    return points;
+  };
+  ASSERT_EQ(Register(spread(1000, "wide.csv"), 10), kOk);
+  ASSERT_EQ(Register(spread(2000, "other.csv"), 20), kOk);
+
+  int open = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++open;
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  rlimit narrow = before;
+  narrow.rlim_cur = static_cast<rlim_t>(open + 100);  // far fewer than two files a mesh
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &narrow), 0);
+  const long again = Register(spread(3000, "wide.csv"), 30);
+  const long gone = engine_.DeleteDatas("wide.csv");
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+
+  EXPECT_EQ(again, kOk);
+  EXPECT_EQ(gone, kOk);
+  int n = -1;
+  if (engine_.SearchByOrigFileName("wide.csv", &n) == kOk) EXPECT_EQ(n, 0);
+  ASSERT_EQ(engine_.SearchByOrigFileName("other.csv", &n), kOk);
+  EXPECT_EQ(n, kMeshes);
   ExpectConsistent();
 }
 
