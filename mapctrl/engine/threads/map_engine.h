@@ -68,8 +68,7 @@ struct MapEngineHooks {
 // A probe of the drawing threads of this process, for tests of the
 // control's draw requests: how many draws were asked (RequestDraw calls),
 // how many of those a drawing thread took, how many of those have ended
-// (counted after their VORN_DRAWMAP_DONE is posted), how many of them
-// started from the last bitmap moved, a hold that keeps
+// (counted after their VORN_DRAWMAP_DONE is posted), a hold that keeps
 // a drawing thread from starting the draw it took, and a hold that keeps a
 // woken drawing thread from looking at the run flag (so that a pause can
 // come between the request and the thread's start).
@@ -79,7 +78,6 @@ struct EngineDrawProbe {
   std::atomic<long long> ended{0};
   std::atomic<bool> hold{false};
   std::atomic<bool> holdWake{false};
-  std::atomic<long long> moved{0};  // draws that started from the last bitmap moved
 };
 EngineDrawProbe& DrawProbe();
 
@@ -182,30 +180,7 @@ class CMapEngine {
   using KeptFrames = std::unordered_map<std::string, KeptFrame>;
   static KeptFrame TakeOrLoad(KeptFrames& kept, const std::string& path, const plat::fs::FileStamp& stamp,
                               const std::function<int(CMapFrame&)>& load);
-  // A file a draw looked at: whether it was there, its stamp, and the
-  // window rectangle of its frame in the view drawn.
-  struct SeenFile {
-    bool exists = false;
-    plat::fs::FileStamp stamp;
-    RECT rect{};
-  };
-  using SeenFiles = std::unordered_map<std::string, SeenFile>;
-  // The last draw that ended whole, for the next draw into the same buffer
-  // (drawing thread only): a view that differs only by its centre starts
-  // from that bitmap moved by whole pixels.
-  struct LastDraw {
-    std::uintptr_t handle = 0;  // the bitmap drawn; 0: none to start from
-    tagSDRAWREQ req;
-    COLORREF fill = 0;
-    bool underlay = false;
-    std::shared_ptr<const LayerTable> layer;
-    std::shared_ptr<const SymbolData> symbols;
-    SeenFiles files;
-  };
-  struct ViewPlan;
   void DrawView(KeptFrames& kept);
-  void PaintArea(plat::draw::DC& dc, const tagSDRAWREQ& req, const ViewPlan& plan, const RECT& area, POINT origin,
-                 const std::function<bool()>& abandoned);
   void DrawUnderlay(plat::draw::DC& dc, const tagSDRAWREQ& req, const RECT& view, int filter, double multiplier);
   void LoadingThread(plat::StopToken token);
   void LoadCycle(CMapFrame& frame, bool running);
@@ -232,7 +207,6 @@ class CMapEngine {
   int cacheLimit_ = 0;
   CFrameRequestBuffer requests_;
   std::vector<tagSFRAMEREQ> viewList_;  // the drawing thread's, between its wake-up and done
-  LastDraw last_;                        // the drawing thread's
   tagSDRAWREQ request_;
   std::atomic<int> drawState_{kDrawIdle};
   plat::Event drawWake_{false, false};

@@ -70,8 +70,6 @@ void COffscreenBuffer::ReleaseLocked() {
   // A draw or a paint under way keeps its own reference to its bitmap.
   bitmaps_[0] = bitmaps_[1] = plat::draw::Bitmap();
   handles_[0] = handles_[1] = 0;
-  shows_[0] = shows_[1] = false;
-  reading_ = 0;
   current_ = 0;
   drawn_ = requested_ = OffscreenView{};
   width_ = height_ = -1;
@@ -85,62 +83,34 @@ void COffscreenBuffer::Fill(int forget, int useColour, int grey, COLORREF colour
   if (colour == 0x7FFFFFFF) colour = background_;
   COLORREF fill = RGB(255, 255, 255);
   if (useColour != 0) fill = grey != 0 ? ConvColorMode(colour, 1) : colour;
-  if (handles_[current_] != drawing_ && handles_[current_] != painting_ && handles_[current_] != reading_) {
-    FillWholeBitmap(bitmaps_[current_], fill);
-    shows_[current_] = false;
-  }
+  if (handles_[current_] != drawing_ && handles_[current_] != painting_) FillWholeBitmap(bitmaps_[current_], fill);
   if (forget != 0) drawn_ = requested_ = OffscreenView{};
 }
 
-COffscreenBuffer::Handed COffscreenBuffer::BeginDraw(bool keepPrevious) {
+COffscreenBuffer::Handed COffscreenBuffer::BeginDraw() {
   std::unique_lock lock(mutex_);
   if (!bitmaps_[0]) return {};
-  const int back = current_ == 0 ? 1 : 0, front = current_;
-  const std::uintptr_t handle = handles_[back], frontHandle = handles_[front];
-  keepPrevious = keepPrevious && shows_[front];
+  const int back = current_ == 0 ? 1 : 0;
+  const std::uintptr_t handle = handles_[back];
   // The GUI holds a bitmap only for one paint and never waits for the
   // drawing thread meanwhile, so this wait ends.
-  painted_.wait(lock, [&] {
-    return (painting_ != handle && (!keepPrevious || painting_ != frontHandle)) || handles_[back] != handle;
-  });
+  painted_.wait(lock, [&] { return painting_ != handle || handles_[back] != handle; });
   if (handles_[back] != handle) return {};  // released meanwhile
   current_ = back;
   drawing_ = handle;
-  shows_[back] = false;
-  Handed handed;
-  handed.bitmap = bitmaps_[back];
-  handed.handle = handle;
-  if (keepPrevious) {
-    reading_ = frontHandle;
-    handed.previous = bitmaps_[front];
-    handed.previousHandle = frontHandle;
-    handed.previousView = views_[front];
-  }
-  return handed;
-}
-
-void COffscreenBuffer::EndReading() {
-  {
-    std::lock_guard lock(mutex_);
-    reading_ = 0;
-  }
-  painted_.notify_all();
+  return {bitmaps_[back], handle};
 }
 
 void COffscreenBuffer::EndDraw(std::uintptr_t handle, const OffscreenView& drawn) {
   std::lock_guard lock(mutex_);
   if (drawing_ == handle) drawing_ = 0;
-  if (const int index = IndexOf(handle); index >= 0) {
-    drawn_ = drawn;
-    shows_[index] = true;
-    views_[index] = drawn;
-  }
+  if (IndexOf(handle) >= 0) drawn_ = drawn;
 }
 
 plat::draw::Bitmap COffscreenBuffer::BeginPaint(std::uintptr_t handle) {
   std::lock_guard lock(mutex_);
   const int index = IndexOf(handle);
-  if (index < 0 || handle == drawing_ || handle == reading_ || painting_ != 0) return {};
+  if (index < 0 || handle == drawing_ || painting_ != 0) return {};
   painting_ = handle;
   return bitmaps_[index];
 }

@@ -64,16 +64,8 @@ class COffscreenBuffer {
   struct Handed {
     plat::draw::Bitmap bitmap;  // none when there is nothing to draw into
     std::uintptr_t handle = 0;
-    // With BeginDraw(true): the other bitmap while it still shows the view
-    // of its draw (not filled since), held for reading until EndReading
-    // (no paint takes it meanwhile); none otherwise.
-    plat::draw::Bitmap previous;
-    std::uintptr_t previousHandle = 0;
-    OffscreenView previousView;
   };
-  Handed BeginDraw(bool keepPrevious = false);
-  // Lets paints take the bitmap handed as previous again.
-  void EndReading();
+  Handed BeginDraw();
   void EndDraw(std::uintptr_t handle, const OffscreenView& drawn);
 
   plat::draw::Bitmap BeginPaint(std::uintptr_t handle);
@@ -101,9 +93,6 @@ class COffscreenBuffer {
   int current_ = 0;
   std::uintptr_t drawing_ = 0;   // handle being drawn, 0 none
   std::uintptr_t painting_ = 0;  // handle held by a paint, 0 none
-  std::uintptr_t reading_ = 0;   // handle read by the drawing thread, 0 none
-  bool shows_[2] = {false, false};      // the bitmap shows its draw's view
-  OffscreenView views_[2];              // the view each bitmap's last draw drew
   OffscreenView drawn_, requested_;
   int width_ = -1, height_ = -1;
   COLORREF background_ = RGB(255, 255, 255);
