@@ -66,6 +66,7 @@ long StoreTxn::Stage(std::int32_t mesh, Staged*& out) {
       // Whole records only: a part record at the end is not carried on.
       const std::size_t count = static_cast<std::size_t>(size) / kRecordSize;
       s.partRecord = static_cast<std::size_t>(size) % kRecordSize != 0;
+      if (s.partRecord && !KeepDamagedAside(s.path)) return kErrWrite;
       s.records.resize(count);
       if (count > 0 && !file.ReadAt(0, s.records.data(), count * kRecordSize)) return kErrOpen;
     }
@@ -141,7 +142,7 @@ long StoreTxn::WriteAppends() {
     a.oldSize = a.before.size;
     a.written = true;
     const std::int64_t whole = a.oldSize / static_cast<std::int64_t>(kRecordSize) * kRecordSize;
-    bool ok = whole == a.oldSize || file.Truncate(whole);
+    bool ok = whole == a.oldSize || (KeepDamagedAside(path) && file.Truncate(whole));
     for (const auto& [records, n] : a.parts) ok = ok && file.AppendDirect(records, n * kRecordSize);
     ok = ok && file.Stamp(a.after);
     if (!ok) return kErrWrite;
@@ -257,6 +258,7 @@ bool StoreTxn::RemoveStreamed(std::int32_t mesh, const IdSet& ids, bool noteFold
   s.existed = true;
   s.streamed = true;
   s.partRecord = static_cast<std::size_t>(stamp.size) % kRecordSize != 0;
+  if (s.partRecord) return false;  // read whole, and kept aside first
   std::vector<std::size_t> removed;
   for (std::size_t i = 0; i < known->slots.size(); ++i) {
     const PointId& id = known->slots[i].id;
@@ -292,6 +294,14 @@ bool StoreTxn::RemoveStreamed(std::int32_t mesh, const IdSet& ids, bool noteFold
   s.sourceStamp = stamp;  // opened again when written: a change of many meshes holds no descriptor each
   files_.emplace(mesh, std::move(s));
   for (std::string& folder : folders) NoteFolderToDelete(std::move(folder));
+  return true;
+}
+
+bool StoreTxn::KeepDamagedAside(const std::string& path) {
+  if (!damaged_) return true;
+  const std::string copy = plat::fs::KeepCopyAside(path);
+  if (copy.empty()) return false;
+  if (std::find(damaged_->begin(), damaged_->end(), copy) == damaged_->end()) damaged_->push_back(copy);
   return true;
 }
 

@@ -49,7 +49,10 @@ class RecordMap;
 class StoreTxn {
  public:
   // `map`, when given, is kept current with the data files the change writes.
-  explicit StoreTxn(std::string saveFolder, RecordMap* map = nullptr) : save_(std::move(saveFolder)), map_(map) {}
+  // `damaged` (when given) learns the copy of each data file kept aside
+  // because it ends in a part record, which the change does not carry on.
+  explicit StoreTxn(std::string saveFolder, RecordMap* map = nullptr, std::vector<std::string>* damaged = nullptr)
+      : save_(std::move(saveFolder)), map_(map), damaged_(damaged) {}
   ~StoreTxn();  // a change never committed is abandoned
   StoreTxn(const StoreTxn&) = delete;
   StoreTxn& operator=(const StoreTxn&) = delete;
@@ -156,6 +159,9 @@ class StoreTxn {
   // the record map tells each record's id. False (nothing done) when the
   // map cannot answer for the file as it is.
   bool RemoveStreamed(std::int32_t mesh, const IdSet& ids, bool noteFolders);
+  // Keeps a copy of a data file that ends in a part record before the
+  // change writes it without it; false when no copy could be made.
+  bool KeepDamagedAside(const std::string& path);
   // Opens a streamed file's data file to copy its kept ranges; false when
   // it is no longer the file they were taken from.
   static bool OpenSource(const Staged& s, plat::fs::OpenFile& file);
@@ -186,6 +192,7 @@ class StoreTxn {
 
   std::string save_;
   RecordMap* map_ = nullptr;
+  std::vector<std::string>* damaged_ = nullptr;
   std::map<std::int32_t, Staged> files_;  // by mesh code: written in that order
   std::map<std::int32_t, Appending> appends_;
   std::vector<Step> steps_;

@@ -22,7 +22,7 @@ long CStowenEngine::DoDeleteOne(const char* id) {
   StoreIndex next = index_;
   IndexFile& file = next.files[ref.file];
   const std::int32_t mesh = file.points[ref.point].mesh;
-  StoreTxn txn(saveFolder_, &records_);
+  StoreTxn txn(saveFolder_, &records_, &kept_);
   if (long rc = txn.RemoveRecords(mesh, IdSet{std::string_view(id, 32)}, true); rc != kOk) return rc;
   file.points.erase(file.points.begin() + ref.point);
   next.total -= 1;
@@ -67,7 +67,7 @@ long CStowenEngine::DoDeleteIds(const std::vector<PointId>& list) {
     });
   }
   if (found == 0) return kOk;
-  StoreTxn txn(saveFolder_, &records_);
+  StoreTxn txn(saveFolder_, &records_, &kept_);
   for (const auto& [mesh, set] : byMesh)
     if (long rc = txn.RemoveRecords(mesh, set, true); rc != kOk) return rc;
   next.total -= found;
@@ -93,7 +93,7 @@ long CStowenEngine::DoDeleteFile(int file) {
   StoreIndex next = index_;
   std::map<std::int32_t, IdSet> byMesh;
   for (const IndexPoint& p : index_.files[file].points) byMesh[p.mesh].insert({p.id.data(), p.id.size()});
-  StoreTxn txn(saveFolder_, &records_);
+  StoreTxn txn(saveFolder_, &records_, &kept_);
   for (const auto& [mesh, set] : byMesh)
     if (long rc = txn.RemoveRecords(mesh, set, true); rc != kOk) return rc;
   next.total -= static_cast<std::int32_t>(next.files[file].points.size());

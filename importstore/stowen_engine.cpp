@@ -371,7 +371,7 @@ long CStowenEngine::DoRewriteRecord(const char* id, const tagSREGPOINTDATA* repl
   PointRef ref;
   if (long rc = CheckId(id, ref); rc != kOk) return rc;
   const std::int32_t mesh = index_.files[ref.file].points[ref.point].mesh;
-  StoreTxn txn(saveFolder_, &records_);
+  StoreTxn txn(saveFolder_, &records_, &kept_);
   std::vector<tagSREGPOINTDATA>* records = nullptr;
   if (long rc = txn.Records(mesh, records); rc != kOk) return rc;
   for (tagSREGPOINTDATA& r : *records) {

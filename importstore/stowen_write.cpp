@@ -152,7 +152,7 @@ long CStowenEngine::DoRegist(tagSREGPOINTDATA* points, int n, int* registered) {
   // together, so a failure keeps the earlier import whole. Before anything
   // is made on disk, the change notes what it makes: the data files it
   // appends to and the point folders it makes.
-  StoreTxn txn(saveFolder_, &records_);
+  StoreTxn txn(saveFolder_, &records_, &kept_);
   {
     std::vector<std::int32_t> files;
     std::vector<std::string> folders;
@@ -273,7 +273,7 @@ long CStowenEngine::DoUpdate(const char* idArg, tagSREGPOINTDATA* point) {
   if (newMesh == oldMesh) return DoRewriteRecord(id, point, 0, now);
 
   // Write the point into its new data file before it leaves the old one.
-  StoreTxn txn(saveFolder_, &records_);
+  StoreTxn txn(saveFolder_, &records_, &kept_);
   const IdSet idSet{pid};
   const std::int32_t oldPrimary = PrimaryMesh(oldMesh), newPrimary = PrimaryMesh(newMesh);
   StoreIndex next = index_;

@@ -238,7 +238,13 @@ TEST_F(StoreWriteTest, RecordsThatStayAreKeptByteForByteWhenOthersLeave) {
     ASSERT_TRUE(f.OpenAppend(DataPath(533946)));
     ASSERT_TRUE(f.Append("cut short", 9));
   }
+  const std::string cut = FileBytes(DataPath(533946));
   ASSERT_EQ(Register({point(7, "a.csv", false), point(8, "a.csv", false)}, 40), kOk);
+  // The file as it was is kept aside and told before it is written without the part.
+  EXPECT_TRUE(FileBytes(DataPath(533946) + ".damaged") == cut);
+  char kept[1024] = {};
+  EXPECT_EQ(engine_.TakeKeptIndex(kept, sizeof kept), kOk);
+  EXPECT_EQ(std::string(kept), DataPath(533946) + ".damaged");
   const std::vector<tagSREGPOINTDATA> now = Records(533946);
   ASSERT_EQ(FileBytes(DataPath(533946)).size(), 4 * sizeof(tagSREGPOINTDATA));
   ASSERT_EQ(now.size(), 4u);
