@@ -95,15 +95,15 @@ long StoreTxn::ReadRecords(std::int32_t mesh, const std::vector<tagSREGPOINTDATA
 
 long StoreTxn::Append(std::int32_t mesh, const tagSREGPOINTDATA* records, std::size_t n) {
   if (n == 0) return kOk;
-  if (auto it = files_.find(mesh); it != files_.end() && it->second.streamed) {
-    it->second.tail.push_back({records, n});
-    it->second.tailCount += n;
-    it->second.changed = true;
-    return kOk;
-  }
   if (auto it = files_.find(mesh); it != files_.end()) {
-    it->second.records.insert(it->second.records.end(), records, records + n);
-    it->second.changed = true;
+    Staged& s = it->second;
+    if (s.streamed) {
+      s.tail.push_back({records, n});
+      s.tailCount += n;
+    } else {
+      s.records.insert(s.records.end(), records, records + n);
+    }
+    s.changed = true;
     return kOk;
   }
   appends_[mesh].parts.push_back({records, n});
@@ -122,12 +122,11 @@ long StoreTxn::WriteAppends() {
   if (!appends_.empty() && !noted_) return kErrWrite;
   std::vector<plat::fs::OpenFile> unflushed;
   auto flush = [&] {
-    bool ok = true;
     // With files of the change already waiting for the one flush of the
     // file system before the commit, that flush takes these too.
-    for (plat::fs::OpenFile& f : unflushed) ok = (deferredFlush_ || f.SyncData()) && ok;
+    if (!deferredFlush_) return SyncAndClose(unflushed);
     unflushed.clear();
-    return ok;
+    return true;
   };
   std::set<std::string> folders;
   for (auto& [mesh, a] : appends_) {
@@ -253,12 +252,11 @@ bool StoreTxn::RemoveStreamed(std::int32_t mesh, const IdSet& ids, bool noteFold
   if (!file.Stamp(stamp) || stamp != known->stamp ||
       known->slots.size() != static_cast<std::size_t>(stamp.size) / kRecordSize)
     return false;
+  if (static_cast<std::size_t>(stamp.size) % kRecordSize != 0) return false;  // read whole, and kept aside first
   Staged s;
   s.path = path;
   s.existed = true;
   s.streamed = true;
-  s.partRecord = static_cast<std::size_t>(stamp.size) % kRecordSize != 0;
-  if (s.partRecord) return false;  // read whole, and kept aside first
   std::vector<std::size_t> removed;
   for (std::size_t i = 0; i < known->slots.size(); ++i) {
     const PointId& id = known->slots[i].id;

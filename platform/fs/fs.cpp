@@ -1023,16 +1023,8 @@ bool OpenFile::AppendCopyOf(const OpenFile& source, std::int64_t offset, std::in
     std::vector<char> buffer(static_cast<std::size_t>(std::min<std::int64_t>(left, std::int64_t{1} << 20)));
     while (ok && left > 0) {
       const std::size_t take = static_cast<std::size_t>(std::min<std::int64_t>(left, std::ssize(buffer)));
-      ok = source.ReadAt(in, buffer.data(), take);
-      for (std::size_t done = 0; ok && done < take;) {
-        const ssize_t put = pwrite(out, buffer.data() + done, take - done, at);
-        if (put < 0 && errno == EINTR) continue;
-        ok = put > 0;
-        if (ok) {
-          done += static_cast<std::size_t>(put);
-          at += put;
-        }
-      }
+      // This descriptor appends: the bytes go where the kernel's copy stopped.
+      ok = source.ReadAt(in, buffer.data(), take) && Append(buffer.data(), take);
       in += static_cast<loff_t>(take);
       left -= static_cast<std::int64_t>(take);
     }
