@@ -15,10 +15,17 @@
 // registration runs once, untimed, in the sandbox. At the end the median
 // step with the points is printed against the one with the empty store.
 //
+// A step ends at the first paint after the engine has ended the draw the
+// step asked for (its drawing probe, found in the control's library):
+// the control may paint again before that draw ends (the button's release
+// repaints the moved bitmap), and a step ended there would be timed without
+// its draw.
+//
 // PN_BENCH_VISTREL names another build of the control to measure in place
 // of this one (its shared libraries first on LD_LIBRARY_PATH):
 // scripts/pan-compare.sh runs an older build and this one by turns.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <algorithm>
@@ -38,6 +45,7 @@
 #include "mapctrl/engine/frames/frame_coords.h"
 #include "mapctrl/engine/control/vistrel_dispids.h"
 #include "mapctrl/engine/control/vistrel_module.h"
+#include "mapctrl/engine/threads/map_engine.h"
 #include "platform/component/host.h"
 #include "platform/component/registration.h"
 #include "platform/fs/fs.h"
@@ -70,6 +78,7 @@ struct Fixture {
   plat::Window host;
   std::unique_ptr<plat::component::ComponentObject> map;
   HWND hwnd = 0;
+  EngineDrawProbe* probe = nullptr;
 
   Fixture() {
     const std::string bin = box.Path("Bin"), cache = box.Path("cache") + "/";
@@ -94,6 +103,11 @@ struct Fixture {
     plat::component::CreateResult created = plat::component::CreateComponent(vistrel::kControlClassId);
     if (!created.result.ok()) std::abort();
     map = std::move(created.object);
+    // The drawing probe of the control's own library (loaded by now).
+    void* library = dlopen(control.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    auto* probeOf = library != nullptr ? reinterpret_cast<EngineDrawProbe& (*)()>(dlsym(library, "_Z9DrawProbev")) : nullptr;
+    if (probeOf == nullptr) std::abort();
+    probe = &probeOf();
     map->Advise(&paints);
     if (!host.Create(0, kClient, WS_VISIBLE)) std::abort();
     hwnd = map->CreateControlWindow(host.Handle(), kClient);
@@ -112,7 +126,7 @@ struct Fixture {
 
   // Drags by dx pixels (0: only a repaint) and waits until the new bitmap is painted.
   void Step(int dx) {
-    const int before = paints.quietPaints;
+    const long long taken = probe->requested.load();
     if (dx != 0) {
       plat::SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(500, 400));
       plat::SendMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(500 + dx, 400));
@@ -121,11 +135,26 @@ struct Fixture {
       plat::Window::FromHandle(hwnd)->InvalidateRect(nullptr, false);
     }
     // The window system's own paints (no rendering of the window by the
-    // bench): the step ends at the paint that shows the new bitmap.
+    // bench): the step ends at the paint that shows the new bitmap, the
+    // first after every draw the engine took since the step began (a
+    // drag: at least one) has ended (its bitmap handed to the window
+    // before the count goes up).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!(paints.quietPaints > before && !plat::HasQueuedMessage(hwnd, 0)) &&
-           std::chrono::steady_clock::now() < deadline)
+    bool repainted = false;
+    for (;;) {
+      const long long took = probe->requested.load();
+      const bool drawn = (dx == 0 || took > taken) && probe->ended.load() == took;
+      const int before = paints.quietPaints;
       plat::Application::ProcessPendingEvents();
+      if (drawn && paints.quietPaints > before && !plat::HasQueuedMessage(hwnd, 0)) break;
+      // The paint that showed the bitmap may have come in the very call
+      // that saw the draw end: the window is painted once more.
+      if (drawn && !repainted && !plat::HasQueuedMessage(hwnd, 0)) {
+        plat::Window::FromHandle(hwnd)->InvalidateRect(nullptr, false);
+        repainted = true;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) break;
+    }
   }
 };
 

@@ -31,11 +31,12 @@ QRegion DC::Impl::ClipRegion(const detail::Surface& s) const {
   QRegion region(0, 0, s.width, s.height);
   if (hasClip) region &= clip;
   if (hasSystemClip) region &= systemClip;
+  if (hasBounds) region &= bounds;
   return region;
 }
 
 detail::ClipRects DC::Impl::Clip(const detail::Surface& s) const {
-  if (!hasClip && !hasSystemClip) return detail::ClipRects(s, nullptr);
+  if (!hasClip && !hasSystemClip && !hasBounds) return detail::ClipRects(s, nullptr);
   QRegion region = ClipRegion(s);
   return detail::ClipRects(s, &region);
 }
@@ -207,6 +208,22 @@ bool DC::IntersectClipRect(int left, int top, int right, int bottom) {
   QRect r = right > left && bottom > top ? QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) : QRect();
   impl_->clip = impl_->hasClip ? impl_->clip.intersected(r) : QRegion(r);
   impl_->hasClip = true;
+  return true;
+}
+
+void DC::SetBoundsRect(const RECT* rect) {
+  impl_->hasBounds = rect != nullptr;
+  impl_->bounds = rect != nullptr && rect->right > rect->left && rect->bottom > rect->top
+                      ? QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1))
+                      : QRect();
+}
+
+bool DC::GetClipBox(RECT& rect) const {
+  const detail::Surface s = impl_->Lock();
+  if (!s.Valid()) return false;
+  const QRect box = impl_->ClipRegion(s).boundingRect();
+  if (box.isEmpty()) return false;
+  rect = RECT{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
   return true;
 }
 

@@ -117,6 +117,12 @@ class DC {
   // Clipping in device pixels. No region removes the clip.
   bool SelectClipRgn(const Region& region);
   bool IntersectClipRect(int left, int top, int right, int bottom);
+  // A rectangle that every clip is cut to, whatever region is selected
+  // later (null: none): the part of a shared bitmap one drawing thread owns.
+  void SetBoundsRect(const RECT* rect);
+  // The smallest rectangle holding every pixel that drawing may change now
+  // (surface, bounds and clip); false when there is none.
+  bool GetClipBox(RECT& rect) const;
 
   // LOGPIXELSX/Y; HORZRES/VERTRES: the pixels drawn into (a memory DC: its
   // bitmap); HORZSIZE/VERTSIZE in mm; PHYSICALWIDTH/HEIGHT and

@@ -48,6 +48,8 @@ struct DC::Impl {
   QRegion clip;
   bool hasSystemClip = false;  // the area a window paints (SetSystemClip)
   QRegion systemClip;
+  bool hasBounds = false;  // the part of the surface this DC draws (SetBoundsRect)
+  QRect bounds;
   // Last, so that it ends before the pixels it paints go.
   detail::DirectPainter painter;
 

@@ -98,8 +98,33 @@ void ThinLine(const Surface& s, const ClipRects& clip, POINT a, POINT b, const L
     ClipSteps(a.x, dx > 0 ? 1 : -1, box.left(), box.right(), first, last);
   else
     ClipSteps(a.y, dy > 0 ? 1 : -1, box.top(), box.bottom(), first, last);
+  // The steps whose minor coordinate lies within the clip too (it moves one
+  // way only): found by halving, each step's offset worked out as the walk
+  // gives it.
+  const int64_t d = xMajor ? dy : dx, from = xMajor ? a.y : a.x;
+  const int64_t lo = xMajor ? box.top() : box.left(), hi = xMajor ? box.bottom() : box.right();
+  auto at = [&](int64_t i) { return from + MinorWalk(i, d, n).Offset(); };
+  if (first <= last && d != 0) {
+    // The first step not yet inside, then the last step still inside.
+    auto before = [&](int64_t i) { return d > 0 ? at(i) < lo : at(i) > hi; };
+    auto inside = [&](int64_t i) { return d > 0 ? at(i) <= hi : at(i) >= lo; };
+    int64_t l = first, r = last + 1;
+    while (l < r) {
+      const int64_t mid = l + (r - l) / 2;
+      if (before(mid)) l = mid + 1; else r = mid;
+    }
+    first = l;
+    l = first, r = last + 1;
+    while (l < r) {
+      const int64_t mid = l + (r - l) / 2;
+      if (inside(mid)) l = mid + 1; else r = mid;
+    }
+    last = l - 1;
+  } else if (from < lo || from > hi) {
+    last = first - 1;
+  }
   std::span<const int> pattern = StylePattern(paint.style);
-  MinorWalk minor(first, xMajor ? dy : dx, n);
+  MinorWalk minor(first, d, n);
   for (int64_t i = first; i <= last; ++i, minor.Next()) {
     int64_t x = xMajor ? a.x + (dx > 0 ? i : -i) : a.x + minor.Offset();
     int64_t y = xMajor ? a.y + minor.Offset() : a.y + (dy > 0 ? i : -i);

@@ -99,12 +99,37 @@ QImage VerticalMask(const FontData& font, std::string_view cp932, int length) {
   return mask;
 }
 
+bool MaskMeetsClip(const ClipRects& clip, int width, int height, const MaskPlacement& at) {
+  if (clip.Empty()) return false;
+  // The device pixels of the mask's first and last columns and rows.
+  const int64_t u0 = at.u0, u1 = int64_t{at.u0} + width - 1, v0 = at.v0, v1 = int64_t{at.v0} + height - 1;
+  int64_t left, right, top, bottom;
+  switch (at.quarterTurns) {
+    case 1: left = at.x + v0, right = at.x + v1, top = at.y - u1 - 1, bottom = at.y - u0 - 1; break;
+    case 2: left = at.x - u1 - 1, right = at.x - u0 - 1, top = at.y - v1 - 1, bottom = at.y - v0 - 1; break;
+    case 3: left = at.x - v1 - 1, right = at.x - v0 - 1, top = at.y + u0, bottom = at.y + u1; break;
+    default: left = at.x + u0, right = at.x + u1, top = at.y + v0, bottom = at.y + v1; break;
+  }
+  const QRect& box = clip.Bounds();
+  return left <= box.right() && right >= box.left() && top <= box.bottom() && bottom >= box.top();
+}
+
 void BlendMask(const Surface& s, const ClipRects& clip, const QImage& mask, const MaskPlacement& at, uint32_t fg,
                bool opaque, uint32_t bk) {
-  for (int v = 0; v < mask.height(); ++v) {
+  // Upright, only the rows and columns within the clip's bounds are walked.
+  int vFrom = 0, vTo = mask.height(), uFrom = 0, uTo = mask.width();
+  if (at.quarterTurns == 0 && !clip.Empty()) {
+    const QRect& box = clip.Bounds();
+    const int64_t x0 = int64_t{at.x} + at.u0, y0 = int64_t{at.y} + at.v0;
+    vFrom = static_cast<int>(std::clamp<int64_t>(box.top() - y0, 0, vTo));
+    vTo = static_cast<int>(std::clamp<int64_t>(box.bottom() + 1 - y0, vFrom, vTo));
+    uFrom = static_cast<int>(std::clamp<int64_t>(box.left() - x0, 0, uTo));
+    uTo = static_cast<int>(std::clamp<int64_t>(box.right() + 1 - x0, uFrom, uTo));
+  }
+  for (int v = vFrom; v < vTo; ++v) {
     const uchar* row = mask.constScanLine(v);
     const int64_t V = int64_t{at.v0} + v;
-    for (int u = 0; u < mask.width(); ++u) {
+    for (int u = uFrom; u < uTo; ++u) {
       int a = row[u];
       if (a == 0 && !opaque) continue;
       const int64_t U = int64_t{at.u0} + u;
@@ -157,10 +182,13 @@ bool DrawTextLine(DC::Impl& d, int x, int y, std::string_view text, bool vertica
   if (data == nullptr || !s.Valid()) return false;
   QString q = detail::Decode(text);
   int length = vertical ? detail::VerticalLength(*data, text) : detail::Advance(*data, q);
-  QImage mask = vertical ? detail::VerticalMask(*data, text, length) : detail::HorizontalMask(*data, q, length);
   detail::MaskPlacement at{x, y, 0, 0, quarterTurns};
   detail::AlignInFrame(d.textAlign, length, *data, at);
-  detail::BlendMask(s, d.Clip(s), mask, at, detail::ToRgb(d.textColor), d.bkMode == OPAQUE && length > 0,
+  // Text wholly outside the clip changes no pixel: its mask is not made.
+  const detail::ClipRects clip = d.Clip(s);
+  if (!detail::MaskMeetsClip(clip, std::max(length, 1), std::max(data->height, 1), at)) return true;
+  QImage mask = vertical ? detail::VerticalMask(*data, text, length) : detail::HorizontalMask(*data, q, length);
+  detail::BlendMask(s, clip, mask, at, detail::ToRgb(d.textColor), d.bkMode == OPAQUE && length > 0,
                     detail::ToRgb(d.bkColor));
   return true;
 }

@@ -29,6 +29,8 @@ struct MaskPlacement {
 };
 // Moves the frame origin for TA_CENTER/TA_RIGHT and TA_BASELINE/TA_BOTTOM.
 void AlignInFrame(unsigned align, int length, const FontData& font, MaskPlacement& at);
+// Whether a mask of width x height placed at `at` meets the clip's bounds.
+bool MaskMeetsClip(const ClipRects& clip, int width, int height, const MaskPlacement& at);
 // Blends the text colour by coverage; with `opaque` the whole mask area
 // starts from the background colour.
 void BlendMask(const Surface& s, const ClipRects& clip, const QImage& mask, const MaskPlacement& at, uint32_t fg,

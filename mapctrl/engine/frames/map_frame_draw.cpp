@@ -84,6 +84,10 @@ void CMapFrame::DrawBlocks(plat::draw::DC& dc, char kind, int level, const RECT&
     cells.push_back({slot, rect, CentreDistance(clientRect, rect)});
   }
   std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.distance < b.distance; });
+  // What the DC may draw into (a band of the view, say): a cell whose
+  // clip misses it is not walked.
+  RECT box{};
+  if (!dc.GetClipBox(box)) return;
 
   for (auto it = cells.rbegin(); it != cells.rend(); ++it) {  // the nearest cell last, on top
     const RECT& r = it->rect;
@@ -92,6 +96,7 @@ void CMapFrame::DrawBlocks(plat::draw::DC& dc, char kind, int level, const RECT&
       clip = {std::max(r.left, clientRect.left), std::max(r.top, clientRect.top), std::min(r.right, clientRect.right),
               std::min(r.bottom, clientRect.bottom)};
     if (clip.left >= clip.right || clip.top >= clip.bottom) continue;  // nothing of it can show
+    if (clip.left >= box.right || box.left >= clip.right || clip.top >= box.bottom || box.top >= clip.bottom) continue;
     dc.SelectClipRgn(plat::draw::Region::Rect(clip.left, clip.top, clip.right, clip.bottom));
 
     const FrameBlockEntry& entry = table_[it->slot];

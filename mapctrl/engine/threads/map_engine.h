@@ -39,6 +39,7 @@
 #include "app/search/dlp_history.h"
 #include "importstore/stowen.h"
 #include "mapctrl/engine/cache/cache_index.h"
+#include "mapctrl/engine/threads/band_workers.h"
 #include "mapctrl/engine/threads/draw_request.h"
 #include "mapctrl/engine/threads/frame_request_buffer.h"
 #include "mapctrl/engine/definitions/layer_info.h"
@@ -68,7 +69,8 @@ struct MapEngineHooks {
 // A probe of the drawing threads of this process, for tests of the
 // control's draw requests: how many draws were asked (RequestDraw calls),
 // how many of those a drawing thread took, how many of those have ended
-// (counted after their VORN_DRAWMAP_DONE is posted), a hold that keeps
+// (counted after their VORN_DRAWMAP_DONE is posted), the bands a view is
+// drawn in (0: as many as the machine's processors, up to four), a hold that keeps
 // a drawing thread from starting the draw it took, and a hold that keeps a
 // woken drawing thread from looking at the run flag (so that a pause can
 // come between the request and the thread's start).
@@ -76,6 +78,7 @@ struct EngineDrawProbe {
   std::atomic<long long> asked{0};
   std::atomic<long long> requested{0};
   std::atomic<long long> ended{0};
+  std::atomic<int> bands{0};
   std::atomic<bool> hold{false};
   std::atomic<bool> holdWake{false};
 };
@@ -230,6 +233,7 @@ class CMapEngine {
   bool parked_[2] = {true, true};
   std::thread::id workerIds_[2];
 
+  CBandWorkers bandWorkers_;  // the drawing thread's
   plat::Thread loadThread_;  // joined before the members above go
   plat::Thread drawThread_;
 };

@@ -4,6 +4,7 @@
 #include <memory>
 #include <thread>
 
+#include "mapctrl/engine/threads/band_workers.h"
 #include "mapctrl/engine/threads/control_messages.h"
 #include "mapctrl/engine/threads/engine_frames.h"
 #include "mapctrl/engine/frames/frame_coords.h"
@@ -161,17 +162,30 @@ void CMapEngine::DrawView(KeptFrames& kept) {
     if (dc) {
       const COLORREF fill =
           (req.mode & 1) != 0 ? ConvColorMode(req.buffer->Background(), grey ? 1 : 0) : RGB(255, 255, 255);
-      FillWholeBitmap(back.bitmap, fill);
       const plat::draw::Bitmap old = dc->SelectBitmap(back.bitmap);
       const RECT view = ViewGeoRect(req.lon, req.lat, req.client, req.scale);
-      if ((req.layerBits & 1) != 0 && online) DrawUnderlay(*dc, req, view, 1 + (grey ? 0x20 : 0), 1.0);
+      // The underlay's frames are read one at a time as they are drawn,
+      // under everything else: the bitmap is filled and they are drawn
+      // whole before the bands start.
+      const bool underlay = (req.layerBits & 1) != 0 && online && UnderlayKind(req.kind) != 0;
+      if (underlay) {
+        FillWholeBitmap(back.bitmap, fill);
+        DrawUnderlay(*dc, req, view, 1 + (grey ? 0x20 : 0), 1.0);
+      }
 
+      // The view's frames, taken from the last draw's where their files
+      // are unchanged; what this view does not show is let go after it.
+      // An unreadable file or a stop ends the reading: the administrative
+      // frames read until then are drawn, the map frames are not.
+      struct Placed {
+        const CMapFrame* frame;
+        RECT rect;
+      };
+      std::vector<Placed> admin, frames;
+      bool complete = false;
       if (MakeViewFrameList(req.kind, view, count, viewList_) == 0 && count > 0) {
-        // The view's frames, taken from the last draw's where their files
-        // are unchanged; what this view does not show is let go after it.
-        std::vector<CMapFrame*> frames(static_cast<std::size_t>(count), nullptr);
         KeptFrames next;
-        bool complete = true;
+        complete = true;
         for (int i = 0; i < count && complete; ++i) {
           tagSFRAMEREQ& e = viewList_[static_cast<std::size_t>(i)];
           if (e.blockMask == 0) continue;
@@ -182,7 +196,7 @@ void CMapEngine::DrawView(KeptFrames& kept) {
           e.windowRect = FrameWindowRect(e, req.lon, req.lat, req.client, req.scale);
           std::string path = CachedFramePath(req.cacheFolder, e);
           if (const auto twice = next.find(path); twice != next.end()) {
-            frames[static_cast<std::size_t>(i)] = twice->second.frame.get();  // listed already
+            frames.push_back({twice->second.frame.get(), e.windowRect});  // listed already
           } else if (plat::fs::FileStamp stamp; plat::fs::StampOf(path, stamp)) {
             KeptFrame taken = TakeOrLoad(kept, path, stamp, [&](CMapFrame& frame) {
               CFrameGuardLock inUse(CFrameGuard::Files(), e.kind, e.zx, e.zy, kFrameWaitMs, &run_);
@@ -195,7 +209,7 @@ void CMapEngine::DrawView(KeptFrames& kept) {
             CMapFrame& frame = *taken.frame;
             frame.SetLayerInfo(&layer_);
             frame.SetSymbolSet(&symbols_);
-            frames[static_cast<std::size_t>(i)] = &frame;
+            frames.push_back({&frame, e.windowRect});
             next[std::move(path)] = std::move(taken);
           }
           std::string adminPath = CachedAdminPath(req.cacheFolder, e);
@@ -205,30 +219,48 @@ void CMapEngine::DrawView(KeptFrames& kept) {
             });
             if (taken.frame) {
               taken.frame->SetLayerInfo(&layer_);
-              taken.frame->Draw(*dc, req.kind, req.level, e.windowRect, req.client, req.scale, req.reserved,
-                                grey ? 0x20 : 0, 1.0);
+              admin.push_back({taken.frame.get(), e.windowRect});
               next[std::move(adminPath)] = std::move(taken);
             }
           }
         }
-        if (complete) {
-          const int m = (grey ? 0x20 : 0) + ((req.mode & 1) != 0 ? 0 : 0x40) + ((req.mode & 2) != 0 ? 0x80 : 0);
-          for (int i = 0; i < count && run_.load() != 0; ++i) {
-            const CMapFrame* f = frames[static_cast<std::size_t>(i)];
-            if (f != nullptr && (f->zx() != 0 || f->zy() != 0))
-              f->Draw(*dc, req.kind, req.level, viewList_[static_cast<std::size_t>(i)].windowRect, req.client, req.scale,
-                     req.reserved, m + 0x13, 1.0);
-          }
-          const double labels = req.printMultiplier != 0 ? 1.0 / req.printMultiplier : 1.0;
-          for (int i = 0; i < count && !abandoned(); ++i) {
-            const CMapFrame* f = frames[static_cast<std::size_t>(i)];
-            if (f != nullptr && (f->zx() != 0 || f->zy() != 0))
-              f->Draw(*dc, req.kind, req.level, viewList_[static_cast<std::size_t>(i)].windowRect, req.client,
-                      req.scale, req.reserved, m + (req.layerBits & 0xC), labels);
-          }
-        }
+        std::erase_if(frames, [](const Placed& f) { return f.frame->zx() == 0 && f.frame->zy() == 0; });
+        // Kept until the bands have ended: the frames drawn are in it.
         kept = std::move(next);
       }
+
+      // Drawn in horizontal bands at once, each through a DC bounded to its
+      // rows: every pixel gets what a draw of the whole view gives it.
+      const int m = (grey ? 0x20 : 0) + ((req.mode & 1) != 0 ? 0 : 0x40) + ((req.mode & 2) != 0 ? 0x80 : 0);
+      const double labels = req.printMultiplier != 0 ? 1.0 / req.printMultiplier : 1.0;
+      const int bands = DrawBandsFor(req.client.bottom - req.client.top, DrawProbe().bands.load());
+      auto drawBand = [&](plat::draw::DC& target) {
+        if (!underlay) {
+          RECT box;
+          if (target.GetClipBox(box)) target.FillRect(box, plat::draw::Brush::Solid(fill));
+        }
+        for (const Placed& a : admin)
+          a.frame->Draw(target, req.kind, req.level, a.rect, req.client, req.scale, req.reserved, grey ? 0x20 : 0,
+                        1.0);
+        if (!complete) return;
+        for (const Placed& f : frames) {
+          if (run_.load() == 0) break;
+          f.frame->Draw(target, req.kind, req.level, f.rect, req.client, req.scale, req.reserved, m + 0x13, 1.0);
+        }
+        for (const Placed& f : frames) {
+          if (abandoned()) break;
+          f.frame->Draw(target, req.kind, req.level, f.rect, req.client, req.scale, req.reserved,
+                        m + (req.layerBits & 0xC), labels);
+        }
+      };
+      bandWorkers_.Run(bands, [&](int band) {
+        std::unique_ptr<plat::draw::DC> part = plat::draw::DC::CreateMemory();
+        if (!part) return;
+        part->SelectBitmap(back.bitmap);
+        const RECT rows = DrawBandRect(RECT{0, 0, back.bitmap.Width(), back.bitmap.Height()}, band, bands);
+        part->SetBoundsRect(&rows);
+        drawBand(*part);
+      });
       dc->SelectBitmap(old);
     }
   }

@@ -109,5 +109,66 @@ TEST(PaintDeviceDc, PrinterCapabilitiesAndPages) {
   rmdir(tmpl.c_str());
 }
 
+// A picture drawn band by band, each through a DC bounded to the band's rows
+// (a clip selected meanwhile never reaches past them), is the picture drawn
+// whole: thin, dashed and wide lines at every slope and with ends far
+// outside, fills, hatches, a clipped part and turned and upright text. The
+// box a bounded DC reports is its band cut to its clip.
+TEST(BoundedDc, BandsDrawnApartMakeTheWholePicture) {
+  auto picture = [](DC& dc) {
+    const POINT fan[] = {{3, 5}, {157, 118}, {9, 117}, {150, 2}, {-900, 40}, {1200, 70}, {80, -3000}, {81, 3000}};
+    for (int style : {PS_SOLID, PS_DASH, PS_DOT}) {
+      dc.SelectPen(Pen::Create(style, 1, style == PS_SOLID ? kRed : kBlue));
+      dc.Polyline(fan, 8);
+    }
+    const POINT road[] = {{10, 100}, {60, 20}, {120, 90}, {150, 10}};
+    dc.SelectPen(Pen::Create(PS_SOLID, 7, kGreen));
+    dc.Polyline(road, 4);
+    dc.SelectPen(Pen::Create(PS_SOLID, 3, kBlack));
+    dc.Polyline(road, 4);
+    dc.SelectBrush(Brush::Hatch(HS_DIAGCROSS, kBlue));
+    const POINT area[] = {{20, 30}, {140, 45}, {90, 110}, {30, 95}};
+    dc.Polygon(area, 4);
+    dc.SelectClipRgn(Region::Rect(40, 25, 110, 80));
+    dc.FillRect(RECT{0, 0, 160, 120}, Brush::Solid(RGB(200, 230, 200)));
+    dc.SelectPen(Pen::Create(PS_SOLID, 5, kRed));
+    dc.Ellipse(30, 20, 120, 100);
+    dc.SelectClipRgn(Region());
+    FontSpec upright;
+    upright.height = -14;
+    upright.face = "ＭＳ ゴシック"_sj;
+    FontSpec turned = upright;
+    turned.escapement = turned.orientation = 300;
+    dc.SetBkMode(TRANSPARENT);
+    for (const FontSpec& spec : {upright, turned}) {
+      dc.SelectFont(Font::Create(spec));
+      dc.TextOut(25, 52, "帯の境を跨ぐ文字 AbgY"_sj);
+    }
+  };
+  Canvas whole(160, 120);
+  picture(*whole.dc);
+  for (int bands : {2, 3, 7}) {
+    Canvas parts(160, 120);
+    for (int band = 0; band < bands; ++band) {
+      const RECT rows{0, 120 * band / bands, 160, 120 * (band + 1) / bands};
+      auto dc = DC::CreateMemory();
+      dc->SelectBitmap(parts.bitmap);
+      dc->SetBoundsRect(&rows);
+      RECT box{};
+      ASSERT_TRUE(dc->GetClipBox(box));
+      EXPECT_EQ(rows.top, box.top);
+      EXPECT_EQ(rows.bottom, box.bottom);
+      dc->SelectClipRgn(Region::Rect(0, 0, 160, rows.top + 1));
+      ASSERT_TRUE(dc->GetClipBox(box));
+      EXPECT_EQ(rows.top + 1, box.bottom);
+      dc->SelectClipRgn(Region::Rect(0, 0, 160, rows.top));
+      EXPECT_FALSE(dc->GetClipBox(box)) << band;
+      dc->SelectClipRgn(Region());
+      picture(*dc);
+    }
+    EXPECT_EQ(whole.Pixels(), parts.Pixels()) << bands << " bands";
+  }
+}
+
 }  // namespace
 }  // namespace plat::draw

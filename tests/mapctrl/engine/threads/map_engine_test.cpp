@@ -147,6 +147,60 @@ TEST_F(MapEngineTest, DrawsTheCachedViewIntoTheBackBitmap) {
   EXPECT_TRUE(Draw(v) == first);
 }
 
+// A view drawn in bands by several threads at once is the view drawn whole,
+// pixel for pixel: views at two scales and moved by odd pixels (frame edges,
+// roads, fills, labels and symbols crossing the bands' edges), in colour and
+// in grey, online with the underlay and offline.
+TEST_F(MapEngineTest, AViewDrawnInBandsIsTheViewDrawnWhole) {
+  struct Case {
+    const char* what;
+    View view;
+    int mode;
+  };
+  View moved;
+  moved.lon -= 37 * 120;
+  moved.lat -= 23 * 100;
+  View far;
+  far.lon += 150 * 120;
+  far.lat += 90 * 100;
+  View wide;
+  wide.scale = 20000.0;
+  View small;
+  small.client = RECT{0, 0, 1024, 200};
+  const Case cases[] = {{"centre", View{}, 3}, {"moved 37, -23", moved, 3}, {"moved -150, 90", far, 3},
+                        {"1:20,000", wide, 3}, {"grey", moved, 7},           {"200 rows", small, 3}};
+  for (const Case& c : cases) {
+    world_.WriteFrames(ViewFrames(c.view, 'h'));
+    world_.WriteFrames(ViewFrames(c.view, 'j'));
+  }
+  COffscreenBuffer whole;
+  ASSERT_EQ(0, whole.Create(nullptr, 1024, 768, RGB(255, 255, 255)));
+  auto draw = [&](COffscreenBuffer& into, const Case& c, int bands) {
+    DrawProbe().bands.store(bands);
+    const int before = window_.Count(VORN_DRAWMAP_DONE);
+    EXPECT_EQ(0, engine_->RequestDraw(nullptr, &into, c.view.kind, c.view.level, c.view.lon, c.view.lat,
+                                      c.view.scale, 0.0, c.view.client, 0xF, 1, nullptr, 0, 1.0, c.mode));
+    EXPECT_TRUE(window_.WaitForCount(VORN_DRAWMAP_DONE, before + 1));
+    DrawProbe().bands.store(0);
+    return into.BitmapOf(window_.LastWParam(VORN_DRAWMAP_DONE));
+  };
+  for (const bool online : {true, false}) {
+    if (!online) Offline();
+    for (const Case& c : cases) {
+      const Bitmap one = draw(whole, c, 1);
+      for (const int bands : {2, 3, 4, 7}) {
+        SCOPED_TRACE(testing::Message() << (online ? "online, " : "offline, ") << c.what << ", " << bands << " bands");
+        const Bitmap banded = draw(buffer_, c, bands);
+        int differing = 0, first = -1;
+        for (int y = 0; y < 768; ++y)
+          for (int x = 0; x < 1024; ++x)
+            if (banded.GetPixel(x, y) != one.GetPixel(x, y) && differing++ == 0) first = y * 1024 + x;
+        EXPECT_EQ(0, differing) << "first at " << first % 1024 << "," << first / 1024;
+      }
+    }
+  }
+}
+
 // Each draw shows the frame files as they are then, also where the last
 // draw of the same view read them: files replaced since by damaged ones end
 // the draw early (no map), files gone are not drawn, files written again
