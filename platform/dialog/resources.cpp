@@ -24,7 +24,9 @@ std::string FileOf(const char* kind, int id) {
 }
 
 // Shared icons and cursors by table path and number, so a test that points
-// the program folder elsewhere gets its own.
+// the program folder elsewhere gets its own; a number the table lacks (or
+// whose file cannot be read) is kept as none. The pointer asks for its
+// cursor at every move of a drag.
 template <typename T>
 struct SharedCache {
   std::mutex m;
@@ -47,7 +49,7 @@ HICON LoadResourceIcon(int id) {
   if (auto it = cache->items.find(key); it != cache->items.end()) return it->second;
   const std::string path = FileOf("Icon", id);
   const HICON icon = path.empty() ? 0 : ctl::LoadIconFromFile(path, 32);
-  if (icon != 0) cache->items[key] = icon;
+  cache->items[key] = icon;  // one the table lacks is not looked for again
   return icon;
 }
 
@@ -59,7 +61,7 @@ HCURSOR LoadResourceCursor(int id) {
   const std::string path = FileOf("Cursor", id);
   HCURSOR cursor = path.empty() ? 0 : LoadCursorFromFile(path);
   if (cursor == 0 && !path.empty()) cursor = LoadIconCursorFromFile(path);
-  if (cursor != 0) cache->items[key] = cursor;
+  cache->items[key] = cursor;  // one the table lacks is not looked for again
   return cursor;
 }
 

@@ -105,6 +105,18 @@ void WrapLine(const detail::FontData& font, const TextLine& line, int width, boo
   }
 }
 
+// A line's entry in this thread's texts, its length measured when new.
+detail::TextMasks::Entry& LineEntry(const detail::FontData& font, const QString& text) {
+  bool found = false;
+  detail::TextMasks::Entry& entry = detail::ThreadTextMasks().Find(
+      font.spec, 'u', std::string_view(reinterpret_cast<const char*>(text.utf16()), sizeof(char16_t) * text.size()),
+      found);
+  if (!found) entry.length = detail::Advance(font, text);
+  return entry;
+}
+
+int LineWidth(const detail::FontData& font, const QString& text) { return LineEntry(font, text).length; }
+
 }  // namespace
 
 int DC::DrawText(std::string_view text, RECT& rect, unsigned format) {
@@ -115,7 +127,7 @@ int DC::DrawText(std::string_view text, RECT& rect, unsigned format) {
   const bool wrap = (format & (DT_WORDBREAK | DT_SINGLELINE)) == DT_WORDBREAK && rect.right > rect.left;
   for (const QString& raw : SplitLines(detail::Decode(text), (format & DT_SINGLELINE) != 0)) {
     TextLine line = (format & DT_NOPREFIX) ? TextLine{raw, -1, 0} : StripPrefix(raw);
-    line.width = detail::Advance(*font, line.text);
+    line.width = LineWidth(*font, line.text);
     if (wrap && line.width > rect.right - rect.left)
       WrapLine(*font, line, rect.right - rect.left, (format & DT_EDITCONTROL) != 0, lines);
     else
@@ -153,9 +165,14 @@ int DC::DrawText(std::string_view text, RECT& rect, unsigned format) {
       x = rect.left + (rect.right - rect.left - line.width) / 2;
     else if (format & DT_RIGHT)
       x = rect.right - line.width;
-    QImage mask = detail::HorizontalMask(*font, line.text, line.width);
-    detail::BlendMask(s, clip, mask, detail::MaskPlacement{x, top, 0, 0, 0}, fg, d.bkMode == OPAQUE && line.width > 0,
-                      bk);
+    const detail::MaskPlacement at{x, top, 0, 0, 0};
+    if (detail::MaskMeetsClip(clip, std::max(line.width, 1), std::max(font->height, 1), at)) {
+      detail::TextMasks::Entry& entry = LineEntry(*font, line.text);
+      if (entry.mask.isNull() || entry.length != line.width)
+        detail::ThreadTextMasks().Keep(entry, detail::HorizontalMask(*font, line.text, line.width));
+      entry.length = line.width;
+      detail::BlendMask(s, clip, entry.mask, at, fg, d.bkMode == OPAQUE && line.width > 0, bk);
+    }
     if (line.underline >= 0) {
       int from = x + detail::Advance(*font, line.text.left(line.underline));
       int to = x + detail::Advance(*font, line.text.left(line.underline + 1));

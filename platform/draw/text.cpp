@@ -169,6 +169,35 @@ void AlignInFrame(unsigned align, int length, const FontData& font, MaskPlacemen
     at.v0 = -font.height;
 }
 
+TextMasks::Entry& TextMasks::Find(const FontSpec& spec, char kind, std::string_view text, bool& found) {
+  key_.clear();
+  const int32_t numbers[] = {spec.height, spec.width, spec.escapement, spec.orientation,
+                             spec.weight, spec.italic, spec.underline,  kind};
+  key_.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+  key_.append(spec.face).push_back('\0');
+  key_.append(text);
+  auto it = entries_.find(key_);
+  found = it != entries_.end();
+  if (!found) {
+    if (entries_.size() >= kMaxEntries || bytes_ >= kMaxBytes) {
+      entries_.clear();
+      bytes_ = 0;
+    }
+    it = entries_.emplace(key_, Entry{}).first;
+  }
+  return it->second;
+}
+
+void TextMasks::Keep(Entry& entry, QImage mask) {
+  bytes_ += static_cast<std::size_t>(mask.sizeInBytes());
+  entry.mask = std::move(mask);
+}
+
+TextMasks& ThreadTextMasks() {
+  thread_local TextMasks masks;
+  return masks;
+}
+
 }  // namespace plat::draw::detail
 
 namespace plat::draw {
@@ -180,15 +209,35 @@ bool DrawTextLine(DC::Impl& d, int x, int y, std::string_view text, bool vertica
   const detail::FontData* data = detail::Access::Data(font);
   detail::Surface s = d.Lock();
   if (data == nullptr || !s.Valid()) return false;
-  QString q = detail::Decode(text);
-  int length = vertical ? detail::VerticalLength(*data, text) : detail::Advance(*data, q);
-  detail::MaskPlacement at{x, y, 0, 0, quarterTurns};
-  detail::AlignInFrame(d.textAlign, length, *data, at);
-  // Text wholly outside the clip changes no pixel: its mask is not made.
+  // Text wholly outside the clip changes no pixel: its mask is not made,
+  // and a line across (upright or upside down: its rows do not depend on
+  // its length) wholly above or below the clip is not even measured.
   const detail::ClipRects clip = d.Clip(s);
+  detail::MaskPlacement at{x, y, 0, 0, quarterTurns};
+  if (quarterTurns % 2 == 0) {
+    detail::AlignInFrame(d.textAlign, 0, *data, at);
+    const QRect& box = clip.Bounds();
+    const int64_t height = std::max(data->height, 1), v0 = at.v0;
+    const int64_t top = quarterTurns == 0 ? int64_t{y} + v0 : int64_t{y} - v0 - height;
+    if (clip.Empty() || top > box.bottom() || top + height - 1 < box.top()) return true;
+  }
+  detail::TextMasks& masks = detail::ThreadTextMasks();
+  bool found = false;
+  detail::TextMasks::Entry& entry = masks.Find(data->spec, vertical ? 'v' : 'c', text, found);
+  QString q;
+  if (!found) {
+    q = detail::Decode(text);
+    entry.length = vertical ? detail::VerticalLength(*data, text) : detail::Advance(*data, q);
+  }
+  const int length = entry.length;
+  at = detail::MaskPlacement{x, y, 0, 0, quarterTurns};
+  detail::AlignInFrame(d.textAlign, length, *data, at);
   if (!detail::MaskMeetsClip(clip, std::max(length, 1), std::max(data->height, 1), at)) return true;
-  QImage mask = vertical ? detail::VerticalMask(*data, text, length) : detail::HorizontalMask(*data, q, length);
-  detail::BlendMask(s, clip, mask, at, detail::ToRgb(d.textColor), d.bkMode == OPAQUE && length > 0,
+  if (entry.mask.isNull()) {
+    if (found) q = detail::Decode(text);
+    masks.Keep(entry, vertical ? detail::VerticalMask(*data, text, length) : detail::HorizontalMask(*data, q, length));
+  }
+  detail::BlendMask(s, clip, entry.mask, at, detail::ToRgb(d.textColor), d.bkMode == OPAQUE && length > 0,
                     detail::ToRgb(d.bkColor));
   return true;
 }

@@ -3,7 +3,10 @@
 
 #include <QImage>
 #include <QString>
+#include <cstddef>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/draw/font_data.h"
 #include "platform/draw/internal.h"
@@ -29,6 +32,31 @@ struct MaskPlacement {
 };
 // Moves the frame origin for TA_CENTER/TA_RIGHT and TA_BASELINE/TA_BOTTOM.
 void AlignInFrame(unsigned align, int length, const FontData& font, MaskPlacement& at);
+// The lengths and masks of the texts this thread drew last, by font, kind
+// and text: a map's labels and a window's readouts come again at every
+// draw. A mask depends only on these (a font's data follows from its
+// description); a text measured but not drawn keeps only its length.
+// Kinds: 'c' a CP932 line, 'v' a CP932 column, 'u' a UTF-16 line.
+class TextMasks {
+ public:
+  struct Entry {
+    int length = 0;
+    QImage mask;  // null until the text is drawn
+  };
+  // The entry of a text, made (length 0, no mask) when new; valid until the
+  // next Find of this thread.
+  Entry& Find(const FontSpec& spec, char kind, std::string_view text, bool& found);
+  void Keep(Entry& entry, QImage mask);
+
+ private:
+  static constexpr std::size_t kMaxEntries = 4096;
+  static constexpr std::size_t kMaxBytes = std::size_t{8} << 20;
+  std::string key_;
+  std::unordered_map<std::string, Entry> entries_;
+  std::size_t bytes_ = 0;
+};
+TextMasks& ThreadTextMasks();
+
 // Whether a mask of width x height placed at `at` meets the clip's bounds.
 bool MaskMeetsClip(const ClipRects& clip, int width, int height, const MaskPlacement& at);
 // Blends the text colour by coverage; with `opaque` the whole mask area

@@ -173,6 +173,7 @@ void CMapEngine::DrawView(KeptFrames& kept) {
         DrawUnderlay(*dc, req, view, 1 + (grey ? 0x20 : 0), 1.0);
       }
 
+      const int bands = DrawBandsFor(req.client.bottom - req.client.top, DrawProbe().bands.load());
       // The view's frames, taken from the last draw's where their files
       // are unchanged; what this view does not show is let go after it.
       // An unreadable file or a stop ends the reading: the administrative
@@ -184,6 +185,26 @@ void CMapEngine::DrawView(KeptFrames& kept) {
       std::vector<Placed> admin, frames;
       bool complete = false;
       if (MakeViewFrameList(req.kind, view, count, viewList_) == 0 && count > 0) {
+        // The files' stamps first, looked up by the band threads at once
+        // (each a system call or more); the frames then taken in order.
+        struct Files {
+          std::string path, adminPath;
+          bool exists = false, adminExists = false;
+          plat::fs::FileStamp stamp, adminStamp;
+        };
+        std::vector<Files> files(static_cast<std::size_t>(count));
+        bandWorkers_.Run(bands, [&](int band) {
+          for (int i = band; i < count; i += bands) {
+            const tagSFRAMEREQ& e = viewList_[static_cast<std::size_t>(i)];
+            Files& f = files[static_cast<std::size_t>(i)];
+            if (e.blockMask == 0 || abandoned()) continue;
+            f.path = CachedFramePath(req.cacheFolder, e);
+            f.exists = plat::fs::StampOf(f.path, f.stamp);
+            if ((req.mode & 2) == 0) continue;
+            f.adminPath = CachedAdminPath(req.cacheFolder, e);
+            f.adminExists = plat::fs::StampOf(f.adminPath, f.adminStamp);
+          }
+        });
         KeptFrames next;
         complete = true;
         for (int i = 0; i < count && complete; ++i) {
@@ -194,10 +215,11 @@ void CMapEngine::DrawView(KeptFrames& kept) {
             break;
           }
           e.windowRect = FrameWindowRect(e, req.lon, req.lat, req.client, req.scale);
-          std::string path = CachedFramePath(req.cacheFolder, e);
+          Files& file = files[static_cast<std::size_t>(i)];
+          std::string& path = file.path;
           if (const auto twice = next.find(path); twice != next.end()) {
             frames.push_back({twice->second.frame.get(), e.windowRect});  // listed already
-          } else if (plat::fs::FileStamp stamp; plat::fs::StampOf(path, stamp)) {
+          } else if (const plat::fs::FileStamp& stamp = file.stamp; file.exists) {
             KeptFrame taken = TakeOrLoad(kept, path, stamp, [&](CMapFrame& frame) {
               CFrameGuardLock inUse(CFrameGuard::Files(), e.kind, e.zx, e.zy, kFrameWaitMs, &run_);
               return inUse.owns() ? frame.LoadFile(path.c_str(), e.zx, e.zy, nullptr) : 3;
@@ -212,8 +234,8 @@ void CMapEngine::DrawView(KeptFrames& kept) {
             frames.push_back({&frame, e.windowRect});
             next[std::move(path)] = std::move(taken);
           }
-          std::string adminPath = CachedAdminPath(req.cacheFolder, e);
-          if (plat::fs::FileStamp stamp; (req.mode & 2) != 0 && plat::fs::StampOf(adminPath, stamp)) {
+          std::string& adminPath = file.adminPath;
+          if (const plat::fs::FileStamp& stamp = file.adminStamp; (req.mode & 2) != 0 && file.adminExists) {
             KeptFrame taken = TakeOrLoad(kept, adminPath, stamp, [&](CMapFrame& frame) {
               return frame.LoadFile(adminPath.c_str(), e.zx, e.zy, nullptr);
             });
@@ -233,7 +255,6 @@ void CMapEngine::DrawView(KeptFrames& kept) {
       // rows: every pixel gets what a draw of the whole view gives it.
       const int m = (grey ? 0x20 : 0) + ((req.mode & 1) != 0 ? 0 : 0x40) + ((req.mode & 2) != 0 ? 0x80 : 0);
       const double labels = req.printMultiplier != 0 ? 1.0 / req.printMultiplier : 1.0;
-      const int bands = DrawBandsFor(req.client.bottom - req.client.top, DrawProbe().bands.load());
       auto drawBand = [&](plat::draw::DC& target) {
         if (!underlay) {
           RECT box;

@@ -137,13 +137,18 @@ TEST(BoundedDc, BandsDrawnApartMakeTheWholePicture) {
     FontSpec upright;
     upright.height = -14;
     upright.face = "ＭＳ ゴシック"_sj;
-    FontSpec turned = upright;
-    turned.escapement = turned.orientation = 300;
-    dc.SetBkMode(TRANSPARENT);
-    for (const FontSpec& spec : {upright, turned}) {
+    for (int turn : {0, 900, 1800, 2700}) {
+      FontSpec spec = upright;
+      spec.escapement = spec.orientation = turn;
+      dc.SetBkMode(turn == 1800 ? OPAQUE : TRANSPARENT);
+      dc.SetTextAlign(turn == 900 ? TA_BASELINE | TA_CENTER : TA_TOP | TA_LEFT);
       dc.SelectFont(Font::Create(spec));
-      dc.TextOut(25, 52, "帯の境を跨ぐ文字 AbgY"_sj);
+      dc.TextOut(75, 58, "帯の境を跨ぐ文字 AbgY"_sj);
     }
+    upright.face = "@ＭＳ ゴシック"_sj;  // stacked downwards
+    upright.escapement = upright.orientation = -900;
+    dc.SelectFont(Font::Create(upright));
+    dc.TextOut(140, 5, "縦書きの文字"_sj);
   };
   Canvas whole(160, 120);
   picture(*whole.dc);

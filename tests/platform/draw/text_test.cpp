@@ -246,5 +246,39 @@ TEST(Text, DrawingThreadsWithTheirOwnDcs) {
   EXPECT_EQ(b, expected);
 }
 
+// A text drawn again in the same font is drawn as the first time; the same
+// text in a font that differs in any one way (weight, size, slant,
+// underline, face, turn) is drawn in that font, upright or stacked.
+TEST(Text, ATextDrawnAgainKeepsItsFontsShape) {
+  auto draw = [](const FontSpec& spec, bool stacked) {
+    Canvas c(120, 120);
+    c.dc->SetBkMode(TRANSPARENT);
+    c.dc->SelectFont(Font::Create(spec));
+    if (stacked)
+      c.dc->TextOutVertical(60, 5, "地図Ab"_sj);
+    else
+      c.dc->TextOut(5, 40, "地図Ab"_sj);
+    return c.Pixels();
+  };
+  FontSpec base;
+  base.height = -16;
+  base.face = "ＭＳ ゴシック"_sj;
+  std::vector<FontSpec> others(6, base);
+  others[0].weight = FW_BOLD;
+  others[1].height = -18;
+  others[2].italic = true;
+  others[3].underline = true;
+  others[4].face = "ＭＳ 明朝"_sj;
+  others[5].escapement = others[5].orientation = 900;
+  for (const bool stacked : {false, true}) {
+    const std::vector<COLORREF> first = draw(base, stacked);
+    for (std::size_t i = 0; i < others.size(); ++i) {
+      if (stacked && others[i].escapement != 0) continue;  // a stacked column ignores the font's turn
+      EXPECT_TRUE(first != draw(others[i], stacked)) << "font " << i << (stacked ? ", stacked" : "");
+      EXPECT_EQ(first, draw(base, stacked));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace plat::draw
