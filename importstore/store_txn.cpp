@@ -141,7 +141,7 @@ long StoreTxn::WriteAppends() {
     a.oldSize = a.before.size;
     a.written = true;
     const std::int64_t whole = a.oldSize / static_cast<std::int64_t>(kRecordSize) * kRecordSize;
-    bool ok = whole == a.oldSize || (KeepDamagedAside(path) && file.Truncate(whole));
+    bool ok = whole == a.oldSize || (KeepDamagedAside(path, true) && file.Truncate(whole));
     for (const auto& [records, n] : a.parts) ok = ok && file.AppendDirect(records, n * kRecordSize);
     ok = ok && file.Stamp(a.after);
     if (!ok) return kErrWrite;
@@ -295,9 +295,9 @@ bool StoreTxn::RemoveStreamed(std::int32_t mesh, const IdSet& ids, bool noteFold
   return true;
 }
 
-bool StoreTxn::KeepDamagedAside(const std::string& path) {
+bool StoreTxn::KeepDamagedAside(const std::string& path, bool changedInPlace) {
   if (!damaged_) return true;
-  const std::string copy = plat::fs::KeepCopyAside(path);
+  const std::string copy = plat::fs::KeepCopyAside(path, changedInPlace);
   if (copy.empty()) return false;
   if (std::find(damaged_->begin(), damaged_->end(), copy) == damaged_->end()) damaged_->push_back(copy);
   return true;

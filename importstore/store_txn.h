@@ -160,8 +160,9 @@ class StoreTxn {
   // map cannot answer for the file as it is.
   bool RemoveStreamed(std::int32_t mesh, const IdSet& ids, bool noteFolders);
   // Keeps a copy of a data file that ends in a part record before the
-  // change writes it without it; false when no copy could be made.
-  bool KeepDamagedAside(const std::string& path);
+  // change writes it without it (changedInPlace: cut and appended to where
+  // it is, not replaced); false when no copy could be made.
+  bool KeepDamagedAside(const std::string& path, bool changedInPlace = false);
   // Opens a streamed file's data file to copy its kept ranges; false when
   // it is no longer the file they were taken from.
   static bool OpenSource(const Staged& s, plat::fs::OpenFile& file);

@@ -427,7 +427,7 @@ std::string KeepAside(std::string_view path) {
   return {};
 }
 
-std::string KeepCopyAside(std::string_view path) {
+std::string KeepCopyAside(std::string_view path, bool changedInPlace) {
   std::string bytes;
   if (!ReadFile(path, bytes)) return {};
   const std::string source = ToNative(path);
@@ -441,8 +441,10 @@ std::string KeepCopyAside(std::string_view path) {
     }
     // A second name of the same file: what the writer puts in its place
     // later is a new file, the copy keeps these bytes.
-    if (::link(source.c_str(), target.c_str()) == 0) return kept;
-    if (errno == EEXIST) continue;
+    if (!changedInPlace) {
+      if (::link(source.c_str(), target.c_str()) == 0) return kept;
+      if (errno == EEXIST) continue;
+    }
     // A file system without links: the bytes copied whole under a
     // temporary name first, so no part copy ever stands under the name.
     std::string temp;

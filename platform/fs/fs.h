@@ -131,8 +131,10 @@ std::string KeepAside(std::string_view path);
 // writer replaces it: a kill in between leaves it there, never missing. A
 // kept file of those names that holds the same bytes already is taken as
 // the copy, so a repair killed before its write and run again keeps one.
-// The copy's name; empty when none could be made.
-std::string KeepCopyAside(std::string_view path);
+// The copy's name; empty when none could be made. A file its writer changes
+// in place (cut short, appended to) is copied byte for byte: a second name
+// of it would follow the change.
+std::string KeepCopyAside(std::string_view path, bool changedInPlace = false);
 // Removes a file or a folder with everything in it. Links are removed
 // themselves, never followed. True when nothing is left at path.
 bool RemoveTree(std::string_view path);

@@ -263,6 +263,27 @@ TEST_F(StoreWriteTest, RecordsThatStayAreKeptByteForByteWhenOthersLeave) {
 // A file whose points lie in many meshes, each shared with another file's
 // point, is imported again and then deleted with few descriptors to spare:
 // a change holds a bounded number of files open whatever its meshes.
+// Points of a new file appended to a data file that a write outside the
+// store cut short: the file as it was is kept aside byte for byte (its
+// records are then cut to whole ones and appended to where they are, which
+// a second name of the file would follow), and told.
+TEST_F(StoreWriteTest, ADataFileCutShortKeepsItsCopyWhenPointsAreAppended) {
+  ASSERT_EQ(Register({MakePoint(1, kLonTokyo + 1, kLatTokyo, "a.csv")}, 10), kOk);
+  {
+    plat::fs::OpenFile f;
+    ASSERT_TRUE(f.OpenAppend(DataPath(533946)));
+    ASSERT_TRUE(f.Append("cut short", 9));
+  }
+  const std::string cut = FileBytes(DataPath(533946));
+  ASSERT_EQ(Register({MakePoint(2, kLonTokyo + 2, kLatTokyo, "b.csv")}, 20), kOk);
+  EXPECT_TRUE(FileBytes(DataPath(533946) + ".damaged") == cut);
+  char kept[1024] = {};
+  EXPECT_EQ(engine_.TakeKeptIndex(kept, sizeof kept), kOk);
+  EXPECT_EQ(std::string(kept), DataPath(533946) + ".damaged");
+  EXPECT_EQ(FileBytes(DataPath(533946)).size(), 2 * sizeof(tagSREGPOINTDATA));
+  ExpectConsistent();
+}
+
 TEST_F(StoreWriteTest, AChangeOfManyMeshesFitsInFewDescriptors) {
   constexpr int kMeshes = 300;
   auto spread = [&](int base, const char* file) {
