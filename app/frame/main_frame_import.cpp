@@ -232,6 +232,8 @@ long CMainFrame::ImportFiles(const std::vector<std::string>& files, bool tempora
   routes = run.routes;
   for (std::size_t i = 0; i < run.filesWithPoints.size(); ++i) links_.AddImportFile(run.filesWithPoints[i], i == 0);
 
+  // A damaged store file the run kept aside is told before its results.
+  links_.TellKeptImportFiles(*this);
   if (!run.lines.empty()) {
     mapView_.Vistrel().UpdateMap(0, 0, 0.0, 0.0);
     if (run.ShowCounts()) {

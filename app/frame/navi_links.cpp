@@ -215,9 +215,10 @@ void CNaviLinks::SetUpImportManager(CMainFrame& frame) {
       frame.ShowMessageBox(importmgr::StoreOpenText(rc), MB_OK, 0);
   }
   // A damaged index or data file that the store (here, or the map control
-  // before it) kept aside and wrote again is told once, naming the copies.
-  for (const std::string& text : importmgr::KeptFilesTexts(importManager_->TakeKeptFiles()))
-    frame.ShowMessageBox(text, MB_OK | MB_ICONEXCLAMATION, 0);
+  // before it) kept aside and wrote again is told once, naming the copies:
+  // now, and at the end of each later change of the store.
+  importManager_->SetKeptFilesNotice([this, &frame] { TellKeptImportFiles(frame); });
+  TellKeptImportFiles(frame);
   importManager_->SetUp(ini.importLogOutput, ini.importMaxCount, ini.importFileMaxCount);
   importManager_->SetGenreTable(&genreTable_);
   myBox_.SetImportManager([this] { return importManager_.get(); });
@@ -234,6 +235,12 @@ void CNaviLinks::SetUpImportManager(CMainFrame& frame) {
       },
       [this](std::string_view icon) { regist_.SelectPointIcon(icon); },
       [this] { regist_.MarkImportRegistration(); }});
+}
+
+void CNaviLinks::TellKeptImportFiles(CMainFrame& frame) {
+  if (!importManager_) return;
+  for (const std::string& text : importmgr::KeptFilesTexts(importManager_->TakeKeptFiles()))
+    frame.ShowMessageBox(text, MB_OK | MB_ICONEXCLAMATION, 0);
 }
 
 void CNaviLinks::ShowImportPage(const tagSREGPOINTDATA& point) {

@@ -225,6 +225,7 @@ class CNaviLinks final : public CFrameLinks, public CSearchLinks {
   // and at close; its files and pages on the favourites palette.
   void SetUpImportManager(CMainFrame& frame) override;
   CImportManager* ImportManager() override { return importManager_.get(); }
+  void TellKeptImportFiles(CMainFrame& frame) override;
   void DeleteExpiredImports() override {
     if (importManager_) importManager_->DeleteExpired();
   }

@@ -121,8 +121,29 @@ long CImportManager::SetQpoExportInfo(const char* imageFolder, const char* templ
 }
 long CImportManager::SetGeodeticConvertTable(const char* folder) { return parser_.SetGeodeticConvertTable(folder); }
 long CImportManager::SetMSPoixExportInfo(const char* styleSheet) { return parser_.SetMSPoixExportInfo(styleSheet); }
+namespace {
+
+// Tells the manager's notice when a change of the store ends, however it ends.
+class KeptFilesNotice {
+ public:
+  explicit KeptFilesNotice(const std::function<void()>& notice) : notice_(notice) {}
+  ~KeptFilesNotice() {
+    if (notice_) notice_();
+  }
+  KeptFilesNotice(const KeptFilesNotice&) = delete;
+  KeptFilesNotice& operator=(const KeptFilesNotice&) = delete;
+
+ private:
+  const std::function<void()>& notice_;
+};
+
+}  // namespace
+
 long CImportManager::SetLimitNum(int limit) { return store_.SetLimitNum(limit); }
-long CImportManager::DeleteExpired() { return store_.DeleteDate(static_cast<long>(std::time(nullptr))); }
+long CImportManager::DeleteExpired() {
+  const KeptFilesNotice told(keptNotice_);
+  return store_.DeleteDate(static_cast<long>(std::time(nullptr)));
+}
 
 void CImportManager::ZeroCounts() { pointRecords_ = registered_ = routeRecords_ = routesRead_ = 0; }
 
@@ -391,6 +412,7 @@ long CImportManager::MakeListItem(const tagSREGPOINTDATA* point, tagSIMPORTLISTD
 }
 
 long CImportManager::UpdatePoint(tagSREGPOINTDATA point) {
+  const KeptFilesNotice told(keptNotice_);
   const long rc = store_.UpdateData(point.pointId, &point);
   if (rc != 0) return rc;
   tagSIMPORTLISTDATA entry{};
@@ -406,6 +428,7 @@ long CImportManager::UpdatePoint(tagSREGPOINTDATA point) {
 }
 
 long CImportManager::ChangeIcon(const char* id, int icon) {
+  const KeptFilesNotice told(keptNotice_);
   if (id == nullptr || icon == 0) return stowen::kErrBadArg;
   const long rc = store_.ChangeIcon(id, icon);
   if (rc != 0) return rc;
@@ -421,6 +444,7 @@ long CImportManager::ChangeIcon(const char* id, int icon) {
 }
 
 long CImportManager::DeletePoints(int n, const char* ids, int* fromDate, int* fromFile) {
+  const KeptFilesNotice told(keptNotice_);
   if (ids == nullptr || *ids == '\0') return stowen::kErrBadArg;
   const long rc = store_.DeleteDatas(ids, n);
   if (fromDate) *fromDate = 0;
@@ -448,6 +472,7 @@ long CImportManager::DeletePoints(int n, const char* ids, int* fromDate, int* fr
 }
 
 long CImportManager::DeleteFilePoints(const char* fileName, int* fromDate) {
+  const KeptFilesNotice told(keptNotice_);
   if (fileName == nullptr) return stowen::kErrBadArg;
   const long rc = store_.DeleteDatas(fileName);
   if (rc != 0) return rc;

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,10 +100,13 @@ class CImportManager {
   // change is refused) or not opened whole (its lock stayed held by
   // another program: changes wait for it again each time).
   long StoreOpenCode() const { return storeOpenCode_; }
-  // The damaged index the store kept aside since the last call, each once;
-  // "" when none.
   // The copies of damaged store files kept since the last call, each once.
   std::vector<std::string> TakeKeptFiles();
+  // Called at the end of each change the manager makes to the store on the
+  // calling thread (an edit, a new icon, a deletion, the retention pass),
+  // refused or not, so that a copy such a change kept aside is told then;
+  // an import's run is told by the one who started it, on its own thread.
+  void SetKeptFilesNotice(std::function<void()> notice) { keptNotice_ = std::move(notice); }
   // Whether another program holds the store now, so that it cannot be read
   // (one try: a wait for that program ran out already, or does now).
   bool StoreInUse();
@@ -168,6 +172,7 @@ class CImportManager {
 
   CParsora parser_;
   CStowen store_;
+  std::function<void()> keptNotice_;
   long storeOpenCode_ = 0;
   const CImportGenreTable* genres_ = nullptr;
   int fileMaxCount_ = importmgr::kDefaultLimit;

@@ -17,6 +17,9 @@ class CImportFrameLinks {
   virtual void SetUpImportManager(CMainFrame&) = 0;
   virtual CImportManager* ImportManager() = 0;
   virtual void DeleteExpiredImports() = 0;
+  // Tells the copies of damaged store files kept aside since they were last
+  // told (after an import's run; the manager's own changes tell them).
+  virtual void TellKeptImportFiles(CMainFrame&) = 0;
   // After an import: the favourites palette lists a file that registered
   // points on its imported-data file page (the first of a run opened) and
   // refreshes its imported-data pages.

@@ -15,6 +15,7 @@
 
 #include "app/favorites/imports/import_count_dlg.h"
 #include "app/favorites/imports/import_progress.h"
+#include "app/favorites/rules/favorite_text.h"
 #include "app/favorites/palette/mybox_palette.h"
 #include "app/ui/dialogs/message_dlg.h"
 #include "mapctrl/tools/icon_set_pictures.h"
@@ -375,6 +376,78 @@ TEST_F(ProgramTest, ADamagedImportDataFileIsKeptAsideToldOnceAndWhatReadsStays) 
             0)
       << testing::PrintToString(texts);
   EXPECT_FALSE(plat::fs::Exists(data + ".damaged2"));
+  plat::dlg::SetModalDialogResponder(nullptr);
+}
+
+// A data file cut short while the program runs (a write of another program
+// stopped half-way): the next change keeps the file aside before it writes
+// it, and the user is told at once with the copy's name, after an import's
+// run and after a deletion alike, each copy once.
+TEST_F(ProgramTest, ADataFileCutWhileTheProgramRunsIsToldAfterTheChangeThatKeptIt) {
+  ASSERT_TRUE(sandbox_->WriteFile("in/first.csv", "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n"
+                                                  "502920.000,128520.000,,,one,\r\n502930.000,128530.000,,,two,\r\n"));
+  ASSERT_TRUE(sandbox_->WriteFile("in/second.csv", "PelmaroNaviImportCSV,1.000,0,0,0,0\r\n"
+                                                   "502940.000,128540.000,,,three,\r\n"));
+  plat::dlg::SetModalDialogResponder([&](plat::dlg::Dialog& d) {
+    if (const std::optional<int> answer = RespondToStartDialogs(d)) return *answer;
+    if (auto* progress = dynamic_cast<CImportProgressDlg*>(&d)) {
+      EXPECT_TRUE(plat::Application::ProcessEventsUntil([&] { return progress->Finished(); }, 60000));
+      return IDOK;
+    }
+    if (dynamic_cast<CImportCountDlg*>(&d) != nullptr || KeepMessage(d) != nullptr) return IDOK;
+    return IDCANCEL;
+  });
+  int points = 0;
+  CMainFrame& frame = Start(false);
+  ASSERT_EQ(frame.ImportFiles({sandbox_->Path("in/first.csv")}, false, &points, nullptr), 0);
+  std::vector<std::string> dataFiles;
+  std::function<void(const std::string&)> walk = [&](const std::string& folder) {
+    std::vector<plat::fs::DirEntry> entries;
+    plat::fs::ListDirectory(folder, entries);
+    for (const plat::fs::DirEntry& e : entries) {
+      const std::string path = plat::fs::Join(folder, e.name);
+      if (e.isDirectory) walk(path);
+      else if (e.name.size() > 4 && e.name.substr(e.name.size() - 4) == ".dat") dataFiles.push_back(path);
+    }
+  };
+  walk(plat::fs::Join(plat::fs::RootFolder(plat::fs::Root::AppData), "QUELMA/XELT/IMPORT"));
+  ASSERT_EQ(dataFiles.size(), 1u);
+  const std::string data = dataFiles[0];
+  auto cutShort = [&] {
+    plat::fs::OpenFile f;
+    ASSERT_TRUE(f.OpenAppend(data));
+    ASSERT_TRUE(f.Append("cut short", 9));
+  };
+  const std::string told =
+      "インポートデータのデータファイルが壊れていたため、読み込めた内容で作り直しました。元のファイルは次の名前で残しました。"_sj;
+  auto toldOf = [&](const std::string& copy) {
+    const std::vector<std::string> texts = ShownTexts();
+    return std::count(texts.begin(), texts.end(), told + copy);
+  };
+
+  shown_.clear();
+  cutShort();
+  std::string cut, kept;
+  ASSERT_TRUE(plat::fs::ReadFile(data, cut));
+  ASSERT_EQ(frame.ImportFiles({sandbox_->Path("in/second.csv")}, false, &points, nullptr), 0);
+  EXPECT_EQ(toldOf(data + ".damaged"), 1) << testing::PrintToString(ShownTexts());
+  EXPECT_TRUE(plat::fs::ReadFile(data + ".damaged", kept) && kept == cut) << "the copy does not hold the cut file";
+
+  shown_.clear();
+  cutShort();
+  CImportManager& manager = *links_.ImportManager();
+  int n = 0;
+  ASSERT_EQ(manager.SearchByDate(nullptr, nullptr, &n), 0);
+  ASSERT_EQ(n, 3);
+  tagSIMPORTLISTDATA item{};
+  ASSERT_EQ(manager.GetDateListItem(0, &item), 0);
+  const std::string victim = std::string(fav::FieldView(item.pointId)) + ",";
+  int fromDate = 0, fromFile = 0;
+  ASSERT_EQ(manager.DeletePoints(1, victim.c_str(), &fromDate, &fromFile), 0);
+  const std::vector<std::string> texts = ShownTexts();
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(told, 0) == 0; }), 1)
+      << testing::PrintToString(texts);
+  EXPECT_EQ(toldOf(data + ".damaged"), 0) << "the first copy was told again";
   plat::dlg::SetModalDialogResponder(nullptr);
 }
 

@@ -17,6 +17,7 @@ class RecordingImportLinks : public virtual CImportFrameLinks, public virtual Ca
   void SetUpImportManager(CMainFrame&) override {}
   CImportManager* ImportManager() override { return manager; }
   void DeleteExpiredImports() override {}
+  void TellKeptImportFiles(CMainFrame&) override { Call("tell-kept-imports"); }
   void AddImportFile(std::string_view name, bool) override { Call("import-file-" + std::string(name)); }
   void RefreshImportPages() override { Call("import-pages"); }
   void ShowImportDetail(std::string_view id) override { Call("import-" + std::string(id)); }
