@@ -85,7 +85,9 @@ void CMapFrame::DrawBlocks(plat::draw::DC& dc, char kind, int level, const RECT&
   }
   std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.distance < b.distance; });
   // What the DC may draw into (a band of the view, say): a cell whose
-  // clip misses it is not walked.
+  // clip misses it is not walked. Each cell selects a clip of its own, so a
+  // clip selected before counts for nothing.
+  dc.SelectClipRgn(plat::draw::Region());
   RECT box{};
   if (!dc.GetClipBox(box)) return;
 
