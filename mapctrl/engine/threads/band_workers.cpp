@@ -18,35 +18,47 @@ void CBandWorkers::Run(int bands, const std::function<void(int)>& job) {
   }
   {
     std::lock_guard lock(mutex_);
-    while (static_cast<int>(helpers_.size()) < bands - 1) {
-      const int band = static_cast<int>(helpers_.size()) + 1;
-      helpers_.emplace_back([this, band] { Helper(band); });
-    }
+    while (static_cast<int>(helpers_.size()) < bands - 1) helpers_.emplace_back([this] { Helper(); });
     job_ = &job;
     bands_ = bands;
-    running_ = bands - 1;
+    next_ = 1;
+    ended_ = 0;
     ++round_;
   }
   wake_.notify_all();
   job(0);
+  // Bands no helper has started yet are drawn here: a helper that does not
+  // get a processor soon (a busy machine) holds up nothing.
   std::unique_lock lock(mutex_);
-  ended_.wait(lock, [this] { return running_ == 0; });
+  ++ended_;
+  while (next_ < bands_) {
+    const int band = next_++;
+    lock.unlock();
+    job(band);
+    lock.lock();
+    ++ended_;
+  }
+  done_.wait(lock, [this] { return ended_ == bands_; });
   job_ = nullptr;
 }
 
-void CBandWorkers::Helper(int band) {
+void CBandWorkers::Helper() {
   unsigned long seen = 0;
   std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [&] { return stop_ || round_ != seen; });
+    wake_.wait(lock, [&] { return stop_ || (round_ != seen && next_ < bands_); });
     if (stop_) return;
+    // Bands are taken under the lock and only from the run under way, so
+    // a helper never starts a band of a run that has ended.
     seen = round_;
-    if (band >= bands_) continue;  // this run has fewer bands
-    const std::function<void(int)>* job = job_;
-    lock.unlock();
-    (*job)(band);
-    lock.lock();
-    if (--running_ == 0) ended_.notify_all();
+    while (next_ < bands_) {
+      const int band = next_++;
+      const std::function<void(int)>* job = job_;
+      lock.unlock();
+      (*job)(band);
+      lock.lock();
+      if (++ended_ == bands_) done_.notify_all();
+    }
   }
 }
 

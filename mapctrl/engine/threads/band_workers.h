@@ -22,23 +22,25 @@ class CBandWorkers {
   CBandWorkers(const CBandWorkers&) = delete;
   CBandWorkers& operator=(const CBandWorkers&) = delete;
 
-  // Runs job(0) on the calling thread and job(1) … job(bands - 1) on
-  // helpers (made the first time they are needed), and returns when every
-  // band has ended.
+  // Runs job(0) … job(bands - 1), each once: band 0 on the calling thread,
+  // the others on whichever thread takes them first (the helpers, made the
+  // first time they are needed, or the calling thread once its own band
+  // is done); returns when every band has ended.
   void Run(int bands, const std::function<void(int band)>& job);
 
  private:
-  void Helper(int band);
+  void Helper();
 
   std::mutex mutex_;  // guards everything below
   std::condition_variable wake_;
-  std::condition_variable ended_;
+  std::condition_variable done_;
   const std::function<void(int)>* job_ = nullptr;
   int bands_ = 0;            // the bands of the run under way
+  int next_ = 0;             // the next band nobody has taken
+  int ended_ = 0;            // the bands that have ended
   unsigned long round_ = 0;  // counts the runs
-  int running_ = 0;          // helpers still at the run under way
   bool stop_ = false;
-  std::vector<std::thread> helpers_;  // helper i draws band i + 1
+  std::vector<std::thread> helpers_;
 };
 
 // How many bands a view of `height` rows is drawn in: `wanted` when above
