@@ -6,7 +6,10 @@
 # always be loaded into a new bench), or a folder holding the older build's
 # libVistrel.so and the shared libraries it was built with
 # (libpn_platform_core.so, libpn_platform_gui.so, libStowen.so), copied from
-# its Release build folder. The two run by turns, ROUNDS times (default 5),
+# its Release build folder. An older build's own bench ends its steps as
+# that bench did (benches before the engine's draw probe was waited for
+# could end a step before its draw): build it with this tree's
+# bench/control_pan_bench.cpp. The two run by turns, ROUNDS times (default 5),
 # each a fresh process; printed: each run's median step (wall time, and the
 # process's CPU time per step, all threads) with the load average, then the
 # median of each side's medians and new / old.
