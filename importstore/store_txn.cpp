@@ -141,7 +141,15 @@ long StoreTxn::WriteAppends() {
     a.oldSize = a.before.size;
     a.written = true;
     const std::int64_t whole = a.oldSize / static_cast<std::int64_t>(kRecordSize) * kRecordSize;
-    bool ok = whole == a.oldSize || (KeepDamagedAside(path, true) && file.Truncate(whole));
+    bool ok = whole == a.oldSize;
+    if (!ok) {
+      // A copy is told only when the file it keeps was cut: a cut refused
+      // leaves the file as it was, and the copy is made (the same one)
+      // again by the change that cuts it.
+      const std::size_t told = damaged_ != nullptr ? damaged_->size() : 0;
+      ok = KeepDamagedAside(path, true) && file.Truncate(whole);
+      if (!ok && damaged_ != nullptr) damaged_->resize(told);
+    }
     for (const auto& [records, n] : a.parts) ok = ok && file.AppendDirect(records, n * kRecordSize);
     ok = ok && file.Stamp(a.after);
     if (!ok) return kErrWrite;

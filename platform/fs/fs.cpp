@@ -448,7 +448,9 @@ std::string KeepCopyAside(std::string_view path, bool changedInPlace) {
     // A file system without links: the bytes copied whole under a
     // temporary name first, so no part copy ever stands under the name.
     std::string temp;
-    const int fd = CreateTempBeside(target, 0600, temp);
+    struct stat from {};
+    const mode_t mode = ::stat(source.c_str(), &from) == 0 ? (from.st_mode & 0666) : 0600;
+    const int fd = CreateTempBeside(target, mode, temp);
     if (fd < 0) return {};
     bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;

@@ -1,4 +1,7 @@
 // Registration, update, deletion and retention of the point store.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -281,6 +284,44 @@ TEST_F(StoreWriteTest, ADataFileCutShortKeepsItsCopyWhenPointsAreAppended) {
   EXPECT_EQ(engine_.TakeKeptIndex(kept, sizeof kept), kOk);
   EXPECT_EQ(std::string(kept), DataPath(533946) + ".damaged");
   EXPECT_EQ(FileBytes(DataPath(533946)).size(), 2 * sizeof(tagSREGPOINTDATA));
+  ExpectConsistent();
+}
+
+// A cut refused (the file may only be appended to) leaves the damaged file
+// as it was: its copy is not told then, and the change that does cut it
+// tells it once.
+TEST_F(StoreWriteTest, ACopyIsToldOnlyWhenItsFileWasCut) {
+  ASSERT_EQ(Register({MakePoint(1, kLonTokyo + 1, kLatTokyo, "a.csv")}, 10), kOk);
+  {
+    plat::fs::OpenFile f;
+    ASSERT_TRUE(f.OpenAppend(DataPath(533946)));
+    ASSERT_TRUE(f.Append("cut short", 9));
+  }
+  const std::string cut = FileBytes(DataPath(533946));
+  char kept[1024] = {};
+  // The file may only be appended to (the file system's append-only flag):
+  // the cut is refused.
+  auto appendOnly = [&](bool on) {
+    const int fd = ::open(DataPath(533946).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+  };
+  if (!appendOnly(true)) GTEST_SKIP() << "no append-only flag here (it needs the file system's support and root)";
+  const long refused = Register({MakePoint(2, kLonTokyo + 2, kLatTokyo, "b.csv")}, 20);
+  ASSERT_TRUE(appendOnly(false));
+  EXPECT_NE(refused, kOk);
+  EXPECT_TRUE(FileBytes(DataPath(533946)) == cut);
+  EXPECT_EQ(engine_.TakeKeptIndex(kept, sizeof kept), kOk);
+  EXPECT_STREQ(kept, "") << "told without a cut";
+  ASSERT_EQ(Register({MakePoint(2, kLonTokyo + 2, kLatTokyo, "b.csv")}, 20), kOk);
+  EXPECT_EQ(engine_.TakeKeptIndex(kept, sizeof kept), kOk);
+  EXPECT_EQ(std::string(kept), DataPath(533946) + ".damaged");
+  EXPECT_TRUE(FileBytes(DataPath(533946) + ".damaged") == cut);
   ExpectConsistent();
 }
 
