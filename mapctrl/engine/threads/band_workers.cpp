@@ -1,6 +1,7 @@
 #include "mapctrl/engine/threads/band_workers.h"
 
 #include <algorithm>
+#include <system_error>
 
 CBandWorkers::~CBandWorkers() {
   {
@@ -18,7 +19,12 @@ void CBandWorkers::Run(int bands, const std::function<void(int)>& job) {
   }
   {
     std::lock_guard lock(mutex_);
-    while (static_cast<int>(helpers_.size()) < bands - 1) helpers_.emplace_back([this] { Helper(); });
+    // A helper that cannot be made is done without: the bands nobody takes
+    // are drawn here.
+    try {
+      while (static_cast<int>(helpers_.size()) < bands - 1) helpers_.emplace_back([this] { Helper(); });
+    } catch (const std::system_error&) {
+    }
     job_ = &job;
     bands_ = bands;
     next_ = 1;
