@@ -39,6 +39,13 @@ class StoreWriteTest : public StoreTest {
   }
 };
 
+// A write of another program cut short: part of a record at the file's end.
+void CutShort(const std::string& dataFile) {
+  plat::fs::OpenFile f;
+  ASSERT_TRUE(f.OpenAppend(dataFile));
+  ASSERT_TRUE(f.Append("cut short", 9));
+}
+
 TEST_F(StoreWriteTest, RegistersIntoAMissingOrEmptyIndex) {
   for (bool emptyFile : {false, true}) {
     SCOPED_TRACE(emptyFile ? "empty import.idx" : "no import.idx");
@@ -236,11 +243,7 @@ TEST_F(StoreWriteTest, RecordsThatStayAreKeptByteForByteWhenOthersLeave) {
   EXPECT_EQ(found("b.csv"), std::vector<std::string>{Id(5)});
 
   // A write cut short outside the store left part of a record at the end.
-  {
-    plat::fs::OpenFile f;
-    ASSERT_TRUE(f.OpenAppend(DataPath(533946)));
-    ASSERT_TRUE(f.Append("cut short", 9));
-  }
+  CutShort(DataPath(533946));
   const std::string cut = FileBytes(DataPath(533946));
   ASSERT_EQ(Register({point(7, "a.csv", false), point(8, "a.csv", false)}, 40), kOk);
   // The file as it was is kept aside and told before it is written without the part.
@@ -272,11 +275,7 @@ TEST_F(StoreWriteTest, RecordsThatStayAreKeptByteForByteWhenOthersLeave) {
 // a second name of the file would follow), and told.
 TEST_F(StoreWriteTest, ADataFileCutShortKeepsItsCopyWhenPointsAreAppended) {
   ASSERT_EQ(Register({MakePoint(1, kLonTokyo + 1, kLatTokyo, "a.csv")}, 10), kOk);
-  {
-    plat::fs::OpenFile f;
-    ASSERT_TRUE(f.OpenAppend(DataPath(533946)));
-    ASSERT_TRUE(f.Append("cut short", 9));
-  }
+  CutShort(DataPath(533946));
   const std::string cut = FileBytes(DataPath(533946));
   ASSERT_EQ(Register({MakePoint(2, kLonTokyo + 2, kLatTokyo, "b.csv")}, 20), kOk);
   EXPECT_TRUE(FileBytes(DataPath(533946) + ".damaged") == cut);
@@ -292,11 +291,7 @@ TEST_F(StoreWriteTest, ADataFileCutShortKeepsItsCopyWhenPointsAreAppended) {
 // tells it once.
 TEST_F(StoreWriteTest, ACopyIsToldOnlyWhenItsFileWasCut) {
   ASSERT_EQ(Register({MakePoint(1, kLonTokyo + 1, kLatTokyo, "a.csv")}, 10), kOk);
-  {
-    plat::fs::OpenFile f;
-    ASSERT_TRUE(f.OpenAppend(DataPath(533946)));
-    ASSERT_TRUE(f.Append("cut short", 9));
-  }
+  CutShort(DataPath(533946));
   const std::string cut = FileBytes(DataPath(533946));
   char kept[1024] = {};
   // The file may only be appended to (the file system's append-only flag):

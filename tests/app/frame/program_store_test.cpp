@@ -86,6 +86,22 @@ class InFolder {
   char old_[4096] = "/";
 };
 
+// The data files of the imported points' store, in every mesh folder.
+std::vector<std::string> StoreDataFiles() {
+  std::vector<std::string> found;
+  std::function<void(const std::string&)> walk = [&](const std::string& folder) {
+    std::vector<plat::fs::DirEntry> entries;
+    plat::fs::ListDirectory(folder, entries);
+    for (const plat::fs::DirEntry& e : entries) {
+      const std::string path = plat::fs::Join(folder, e.name);
+      if (e.isDirectory) walk(path);
+      else if (e.name.size() > 4 && e.name.substr(e.name.size() - 4) == ".dat") found.push_back(path);
+    }
+  };
+  walk(plat::fs::Join(plat::fs::RootFolder(plat::fs::Root::AppData), "QUELMA/XELT/IMPORT"));
+  return found;
+}
+
 // The save folder cannot be made (a file stands where its first level
 // belongs): the start tells the user once, and a file dropped for import
 // is refused with the store's code, shown in the import information,
@@ -337,17 +353,7 @@ TEST_F(ProgramTest, ADamagedImportDataFileIsKeptAsideToldOnceAndWhatReadsStays) 
   ASSERT_EQ(first.ImportFiles({sandbox_->Path("in/second.csv")}, false, &points, nullptr), 0);
 
   // The one data file the three points went into.
-  std::vector<std::string> dataFiles;
-  std::function<void(const std::string&)> walk = [&](const std::string& folder) {
-    std::vector<plat::fs::DirEntry> entries;
-    plat::fs::ListDirectory(folder, entries);
-    for (const plat::fs::DirEntry& e : entries) {
-      const std::string path = plat::fs::Join(folder, e.name);
-      if (e.isDirectory) walk(path);
-      else if (e.name.size() > 4 && e.name.substr(e.name.size() - 4) == ".dat") dataFiles.push_back(path);
-    }
-  };
-  walk(plat::fs::Join(plat::fs::RootFolder(plat::fs::Root::AppData), "QUELMA/XELT/IMPORT"));
+  const std::vector<std::string> dataFiles = StoreDataFiles();
   ASSERT_EQ(dataFiles.size(), 1u);
   const std::string data = dataFiles[0];
   std::string whole;
@@ -400,17 +406,7 @@ TEST_F(ProgramTest, ADataFileCutWhileTheProgramRunsIsToldAfterTheChangeThatKeptI
   int points = 0;
   CMainFrame& frame = Start(false);
   ASSERT_EQ(frame.ImportFiles({sandbox_->Path("in/first.csv")}, false, &points, nullptr), 0);
-  std::vector<std::string> dataFiles;
-  std::function<void(const std::string&)> walk = [&](const std::string& folder) {
-    std::vector<plat::fs::DirEntry> entries;
-    plat::fs::ListDirectory(folder, entries);
-    for (const plat::fs::DirEntry& e : entries) {
-      const std::string path = plat::fs::Join(folder, e.name);
-      if (e.isDirectory) walk(path);
-      else if (e.name.size() > 4 && e.name.substr(e.name.size() - 4) == ".dat") dataFiles.push_back(path);
-    }
-  };
-  walk(plat::fs::Join(plat::fs::RootFolder(plat::fs::Root::AppData), "QUELMA/XELT/IMPORT"));
+  const std::vector<std::string> dataFiles = StoreDataFiles();
   ASSERT_EQ(dataFiles.size(), 1u);
   const std::string data = dataFiles[0];
   auto cutShort = [&] {
